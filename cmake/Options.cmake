@@ -1,0 +1,4 @@
+# Every build switch of the project lives here.
+option(PELORIN_DEVICE_BUILD "Build for the handheld device (real drivers and programs) instead of the desktop stand-ins" OFF)
+option(PELORIN_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(PELORIN_BUILD_TESTS "Build the Qt Test suite and register it with CTest" ON)

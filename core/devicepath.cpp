@@ -1,0 +1,53 @@
+#include "core/devicepath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace DevicePath {
+
+QString root()
+{
+    QString r = qEnvironmentVariable("PELORIN_ROOT");
+    while (r.size() > 1 && r.endsWith(QLatin1Char('/')))
+        r.chop(1);
+    return r;
+}
+
+QString path(const QString& devicePath)
+{
+    const QString r = root();
+    if (r.isEmpty())
+        return devicePath;
+    if (devicePath.startsWith(QLatin1Char('/')))
+        return r + devicePath;
+    return r + QLatin1Char('/') + devicePath;
+}
+
+QString appDir()
+{
+    if (!root().isEmpty())
+        return path(QStringLiteral("/root"));
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QStringLiteral("/root");
+}
+
+QString toolsDir()
+{
+    return path(QStringLiteral("/standin/bin"));
+}
+
+QString program(const QString& name)
+{
+    if (name.contains(QLatin1Char('/')))
+        return name;
+    if (!root().isEmpty()) {
+        const QFileInfo tool(toolsDir() + QLatin1Char('/') + name);
+        if (tool.isFile() && tool.isExecutable())
+            return tool.absoluteFilePath();
+    }
+    return name;
+}
+
+} // namespace DevicePath

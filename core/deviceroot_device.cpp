@@ -1,0 +1,5 @@
+#include "core/deviceroot.h"
+
+namespace DeviceRoot {
+void prepare() {}
+}

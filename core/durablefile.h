@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+// Rewrites that survive a power loss: the data goes to a temporary file beside
+// the target, is synced, renamed over the target, and the folder is synced.
+namespace DurableFile {
+
+// Writes data to path; perms, when non-zero, are applied to the new file.
+// False when any step fails (the old file is then left as it was).
+bool write(const QString& path, const QByteArray& data,
+           QFileDevice::Permissions perms = QFileDevice::Permissions());
+
+// Renames a finished temporary file over the target and syncs the folder.
+bool replace(const QString& tempPath, const QString& target);
+
+// fsync of the folder holding path.
+bool syncFolderOf(const QString& path);
+
+} // namespace DurableFile

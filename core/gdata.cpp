@@ -1,0 +1,115 @@
+#include "core/gdata.h"
+
+#include "core/camcfg.h"
+#include "core/common.h"
+#include "core/devicepath.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <cmath>
+#include <cstdlib>
+
+GData* g_pData = nullptr;
+
+GData::GData(QObject* parent)
+    : QObject(parent)
+    , m_strVersion(QStringLiteral("v2.7.5"))
+{
+}
+
+void GData::Init(QApplication* application)
+{
+    m_pApplication = application;
+    InitData();
+    InitCommonAndConfig();
+}
+
+void GData::InitData()
+{
+    const size_t previewBytes = size_t(m_nCaptureWidth) * size_t(2 * m_nCaptureHeight);
+    m_pPreviewBuf = static_cast<unsigned char*>(std::aligned_alloc(4096, previewBytes));
+    if (!m_pPreviewBuf)
+        std::exit(1);
+    m_pH264Buf = static_cast<unsigned char*>(std::malloc(size_t(m_nH264Width) * size_t(m_nH264Height) / 2));
+    if (!m_pH264Buf)
+        std::exit(1);
+}
+
+void GData::InitCommonAndConfig()
+{
+    m_pCommon = new common(nullptr);
+    m_pCamCfg = new CamCfg();
+    m_pCamCfg->m_strAppDir = DevicePath::appDir();
+    m_pCamCfg->m_strCurrentCFG = m_pCamCfg->readCFG4File();
+    if (m_pCamCfg->m_strCurrentCFG.isEmpty()) {
+        m_pCamCfg->resetDefaultCFG();
+        m_pCamCfg->dogenCurrentCFG();
+        m_pCamCfg->saveCFG2File();
+    } else if (m_pCamCfg->parseCurrentCFG() == QLatin1String("1")) {
+        m_pCamCfg->dogenCurrentCFG();
+        m_pCamCfg->saveCFG2File();
+    }
+    InitConfigParameter();
+}
+
+void GData::InitConfigParameter()
+{
+    CamCfg* cfg = m_pCamCfg;
+    m_nExposure = cfg->m_strExposure.toInt();
+    m_nGain = cfg->m_strGain.toInt();
+    m_nSharpness = cfg->m_strSharpness.toInt();
+    m_nPreviewBrightness = m_nExposure;
+    m_nPreviewSharpness = m_nGain;
+    m_nLedLoop = cfg->m_strLedLoop.toInt();
+    m_strTimeZone = cfg->m_strTimeZone;
+    m_nClockScreen = cfg->m_strClockScreen.toInt();
+    m_nClockShutdown = cfg->m_strClockShutdown.toInt();
+    m_nReferral = cfg->m_strReferral.toInt();
+    m_nRegion = cfg->m_strRegion.toInt();
+    m_bAutoStart = cfg->m_strAutoStart.toInt() != 0;
+
+    sensor_calibrate_data_t data;
+    const bool read = getSensorCalibrationData(data);
+    qDebug() << "getSensorCalibrationData return : " << (read ? "true" : "false");
+    if (read) {
+        m_nPitchOffset = data.pitch;
+        m_nDistanceOffset = data.distance;
+        cfg->m_strPitchOffset = QString::number(data.pitch);
+        cfg->m_strDistanceOffset = QString::number(data.distance);
+    } else {
+        m_nPitchOffset = cfg->m_strPitchOffset.toInt();
+        m_nDistanceOffset = cfg->m_strDistanceOffset.toInt();
+    }
+}
+
+QDateTime GData::localTimeFor(const QDateTime& systemTime, const QString& zone)
+{
+    bool ok = false;
+    const float hours = zone.trimmed().toFloat(&ok);  // C locale: "." is the decimal point
+    qint64 offset = 0;
+    if (ok && std::isfinite(hours) && std::fabs(hours) <= 14.0f)
+        offset = static_cast<qint64>(std::trunc(double(hours) * 3600.0));
+    // The device clock carries no zone: the wall time is UTC plus the offset.
+    QDateTime utc = systemTime.toUTC();
+    utc = utc.addMSecs(-utc.time().msec());
+    return utc.addSecs(offset);
+}
+
+QDateTime GData::getLocalTime()
+{
+    return localTimeFor(QDateTime::currentDateTimeUtc(), m_strTimeZone);
+}
+
+WifiLists GData::wifiLists() const
+{
+    QMutexLocker lock(&m_wifiMutex);
+    return m_wifiLists;
+}
+
+void GData::setWifiLists(const WifiLists& lists)
+{
+    QMutexLocker lock(&m_wifiMutex);
+    m_wifiLists = lists;
+}

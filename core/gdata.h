@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class QApplication;
+class common;
+class CamCfg;
+class V4l2Device;
+class cedarxutil;
+
+enum CaptureState { CaptureIdle = 0, CapturePreview = 1, CaptureRecording = 2, CaptureDone = 3 };
+enum ReferralCode { ReferralArnold = 0, ReferralMatta = 1, ReferralArthur2 = 2 };
+enum RegionCode { RegionUS = 0, RegionIndia = 1, RegionChina = 2, RegionPhilippines = 3 };
+
+// Distance offset (mm) and pitch offset (degrees) of the calibration file.
+struct sensor_calibrate_data_t
+{
+    int distance = 0;
+    int pitch = 0;
+};
+
+// The Wi-Fi lists shared by DeviceThread (writer) and the Wi-Fi page (reader).
+// They are always replaced and read whole, as one snapshot.
+struct WifiLists
+{
+    QStringList m_strListWifiFlags;
+    QStringList m_strListWifiLevel;
+    QStringList m_strListWifiSSID;
+    QStringList m_strListSavedSSID;
+    QString m_strConnectedSSID;
+};
+
+// The data hub: one instance, g_pData, created at start-up and never deleted.
+// Fields touched by more than one thread are std::atomic.
+class GData : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GData(QObject* parent = nullptr);
+
+    void Init(QApplication* application);
+    void InitData();
+    void InitCommonAndConfig();
+    void InitConfigParameter();
+    QDateTime getLocalTime();
+    // getLocalTime for a given system time and zone text (tested without a clock).
+    static QDateTime localTimeFor(const QDateTime& systemTime, const QString& zone);
+
+    // Wi-Fi lists: one consistent copy; replaced whole. The lock is never
+    // held while a command runs.
+    WifiLists wifiLists() const;
+    void setWifiLists(const WifiLists& lists);
+
+    // ---- Network and text helpers
+    QString urldecode(const char* bytes);
+    QString SSIDDecode(const QString& text);
+    int hex2dec(char c);
+    char dec2hex(short n);
+    // ---- (end of helpers)
+
+    // ---- Capture, sensors and power
+    // ---- (end of capture)
+
+    // ---- Upload, results, referral and history
+    bool getSensorCalibrationData(sensor_calibrate_data_t& data);
+    bool setSensorCalibrationData(sensor_calibrate_data_t data);
+    bool backupSensorCalibrationData();
+    // ---- (end of screening)
+
+    // ---- Wi-Fi and network time
+    // ---- (end of network)
+
+    // ---- Mail and printing
+    // ---- (end of report)
+
+    // ---- Version files and system switch
+    // ---- (end of update)
+
+public:
+    QApplication* m_pApplication = nullptr;
+    common* m_pCommon = nullptr;
+    CamCfg* m_pCamCfg = nullptr;
+    int m_nExposure = 0;
+    int m_nGain = 0;
+    int m_nSharpness = 0;
+    int m_nLedLoop = 0;
+    std::atomic<int> m_nPreviewBrightness{0};
+    std::atomic<int> m_nPreviewSharpness{0};
+    QString m_strTimeZone;
+    int m_nClockScreen = 0;
+    int m_nClockShutdown = 0;
+    V4l2Device* m_pV4l2Device = nullptr;
+    std::atomic<bool> m_bFlashOn{false};
+    std::atomic<bool> m_bCameraOpened{false};
+    int m_nCaptureWidth = 1920;
+    int m_nCaptureHeight = 1080;
+    int m_nEncodeWidth = 1920;
+    int m_nEncodeHeight = 1080;
+    int m_nPreviewWidth = 880;
+    int m_nPreviewHeight = 330;
+    QString m_strPhotoResult;
+    QString m_strOsSph;
+    QString m_strOdSph;
+    QString m_strOsCyl;
+    QString m_strOdCyl;
+    QString m_strPd;
+    QString m_strOsAxis;
+    QString m_strOdAxis;
+    QString m_strScreeningResult;
+    std::atomic<void*> m_pFrameVir{nullptr};
+    std::atomic<unsigned char*> m_pPreviewBuf{nullptr};
+    int m_nH264Width = 1920;
+    int m_nH264Height = 1080;
+    unsigned char* m_pH264Buf = nullptr;
+    int m_nH264Size = 0;
+    bool m_bKeyFrame = false;
+    cedarxutil* m_pCedarxUtil = nullptr;
+    int m_nBatteryStep = 5;
+    QString m_strName;
+    bool m_bMale = true;
+    QDate m_dateBirthday;
+    QDateTime m_dtTestTime;
+    int m_nReferral = 0;
+    int m_nRegion = 0;
+    std::atomic<bool> m_bTimeSynced{false};
+    std::atomic<bool> m_bVersionChecked{false};
+    QString m_strVersion;
+    QString m_strNewVerFile;
+    int m_nNewVerSize = 0;
+    QString m_strNewVerMD5;
+    std::atomic<bool> m_bWifiRefresh{false};
+    QString m_strLastSSID;
+    QString m_strLastBSSID;
+    std::atomic<void*> m_pFramePhy{nullptr};
+    std::atomic<int> m_nFrameMarker{0};
+    std::atomic<int> m_nCaptureState{CaptureIdle};
+    std::atomic<bool> m_bPreviewRequest{false};
+    std::atomic<int> m_nRSSI{0};
+    std::atomic<int> m_nRecordStartTime{0};
+    std::atomic<int> m_nDistance{0};
+    std::atomic<int> m_nPitch{0};
+    std::atomic<bool> m_bRangingReady{false};
+    std::atomic<int> m_nRangingDev{-1};
+    QString m_strReportEmail;
+    QString m_strReportHtml;
+    QString m_strVersionList;
+    std::atomic<bool> m_bAutoStart{false};
+    std::atomic<int> m_nAutoStartCount{0};
+    std::atomic<int> m_nPitchOffset{0};
+    std::atomic<int> m_nDistanceOffset{0};
+    std::atomic<int> m_bScreenOn{1};
+
+private:
+    mutable QMutex m_wifiMutex;
+    WifiLists m_wifiLists;
+};
+
+extern GData* g_pData;

@@ -1,0 +1,43 @@
+// Device build: the real programs and the real clock.
+#include "network/systemcontrol.h"
+
+#include "core/devicepath.h"
+#include "network/processrun.h"
+
+#include <ctime>
+
+namespace {
+
+class DeviceSystemControl : public ISystemControl
+{
+public:
+    QString reboot() override { return runIt(QStringLiteral("reboot"), {}); }
+    QString poweroff() override { return runIt(QStringLiteral("poweroff"), {}); }
+    QString unloadModule(const QString& module) override { return runIt(QStringLiteral("rmmod"), {module}); }
+    bool setClock(qint64 unixSeconds) override
+    {
+        timespec ts{};
+        ts.tv_sec = time_t(unixSeconds);
+        return clock_settime(CLOCK_REALTIME, &ts) == 0;
+    }
+    bool intercept(const QString&, const QStringList&) override { return false; }
+
+private:
+    static QString runIt(const QString& program, const QStringList& args)
+    {
+        return QString::fromUtf8(ProcessRun::run(program, args, 10000).output);
+    }
+};
+
+} // namespace
+
+ISystemControl* systemControl()
+{
+    static DeviceSystemControl instance;
+    return &instance;
+}
+
+QString systemActionsLogPath()
+{
+    return QString();
+}

@@ -1,0 +1,56 @@
+#include "core/gdata.h"
+
+#include "core/devicepath.h"
+#include "core/durablefile.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace {
+QString calibrationPath()
+{
+    return DevicePath::appDir() + QStringLiteral("/CAMCFG/sensor_calibration.txt");
+}
+} // namespace
+
+bool GData::getSensorCalibrationData(sensor_calibrate_data_t& data)
+{
+    QFile file(calibrationPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "Unable to open calibration file for reading:" << calibrationPath();
+        data.distance = 0;
+        data.pitch = 0;
+        return false;
+    }
+    QByteArray bytes = file.readAll().trimmed();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    const QString text = QString::fromUtf8(bytes);
+    const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != 2) {
+        qWarning() << "Invalid calibration file format:" << text;
+        return false;
+    }
+    data.distance = parts.at(0).trimmed().toInt();
+    data.pitch = parts.at(1).trimmed().toInt();
+    return true;
+}
+
+bool GData::setSensorCalibrationData(sensor_calibrate_data_t data)
+{
+    const QByteArray text = QByteArray::number(data.distance) + ',' + QByteArray::number(data.pitch) + '\n';
+    if (!DurableFile::write(calibrationPath(), text)) {
+        qWarning() << "Unable to open calibration file for writing:" << calibrationPath();
+        return false;
+    }
+    return true;
+}
+
+bool GData::backupSensorCalibrationData()
+{
+    sensor_calibrate_data_t data;
+    data.distance = m_nDistanceOffset;
+    data.pitch = m_nPitchOffset;
+    return setSensorCalibrationData(data);
+}

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs whatever is missing of scripts/packages.txt (run as root).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+missing=""
+for pkg in $(grep -v '^#' "$here/packages.txt"); do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    case "$status" in
+        *"install ok installed"*) ;;
+        *) missing="$missing $pkg" ;;
+    esac
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    # shellcheck disable=SC2086
+    apt-get install -y -q --no-install-recommends $missing
+fi
