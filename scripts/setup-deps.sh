@@ -3,7 +3,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 missing=""
-for pkg in $(grep -v '^#' "$here/packages.txt"); do
+for pkg in $(cat "$here/packages.txt" "$here"/packages.d/*.list 2>/dev/null | grep -v '^#'); do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     case "$status" in
         *"install ok installed"*) ;;
