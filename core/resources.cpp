@@ -1,19 +1,11 @@
 #include "core/resources.h"
 
 #include <QtCore/qglobal.h>
-#include <QDir>
-
-static void initAll()
-{
-    Q_INIT_RESOURCE(files);
-    Q_INIT_RESOURCE(i18n);
-}
 
 void pelorinInitResources()
 {
-    static bool done = false;
-    if (!done) {
-        initAll();
-        done = true;
-    }
+    // Bundles of this library register themselves (it is linked whole); the
+    // call keeps them registered in case a bundle was unloaded by a test.
+    Q_INIT_RESOURCE(files);
+    Q_INIT_RESOURCE(i18n);
 }
