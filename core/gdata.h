@@ -65,22 +65,62 @@ public:
     char dec2hex(short n);
     // ---- (end of helpers)
 
-    // ---- Capture, sensors and power
+    // ---- Capture: camera, encoder, queue, AVI writer
     // ---- (end of capture)
 
+    // ---- Sensors, flash and power
+    void FlashOn();
+    void FlashOff();
+    int getDOF();
+    int initRangingSensor(int bus, unsigned char address);
+    int getDistance();
+    int screenOff();
+    int screenOn();
+    int getUSBPresentState();
+    int getBatteryPercent();
+    // ---- (end of sensors)
+
     // ---- Upload, results, referral and history
+    int uploadAVIFile();
+    QString toOpticFloat(QString text);
+    void betterData();
+    int getMonthofAge();
+    int calculateReferral();
+    bool saveTestResult();
+    QString readTestResult();
+    bool saveDeleteResult(QString& text);
     bool getSensorCalibrationData(sensor_calibrate_data_t& data);
     bool setSensorCalibrationData(sensor_calibrate_data_t data);
     bool backupSensorCalibrationData();
     // ---- (end of screening)
 
     // ---- Wi-Fi and network time
+    QString getWIFIInfo();
+    void getRSSI();
+    bool addWIFI(QString ssid, QString psk);
+    bool switchWIFI(QString ssid);
+    bool deleteWIFI(QString ssid);
+    bool updateTimeFromeWeb();
+    void timerInternetTime();
     // ---- (end of network)
 
-    // ---- Mail and printing
-    // ---- (end of report)
+    // ---- Mail
+    QString smtpSendReport();
+    QString smtpSendVideoReport(QString to);
+    // ---- (end of mail)
+
+    // ---- Printing
+    QString printResult();
+    QString printTestpage();
+    // ---- (end of printing)
 
     // ---- Version files and system switch
+    QString getRegionString(int code);
+    int versionListGet();
+    int versionCheck();
+    int versionCheck(QString file);
+    void timerVersionCheck();
+    int versionDownlod();
     // ---- (end of update)
 
 public:
