@@ -31,6 +31,7 @@ public:
     using Handler = std::function<Reply(const Request&)>;
 
     explicit LoopbackHttpServer(Handler handler, QObject* parent = nullptr);
+    ~LoopbackHttpServer() override;
 
     quint16 port() const { return m_server.serverPort(); }
     QString url(const QString& path = QStringLiteral("/")) const;
