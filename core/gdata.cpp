@@ -29,7 +29,8 @@ void GData::Init(QApplication* application)
 void GData::InitData()
 {
     const size_t previewBytes = size_t(m_nCaptureWidth) * size_t(2 * m_nCaptureHeight);
-    m_pPreviewBuf = static_cast<unsigned char*>(std::aligned_alloc(4096, previewBytes));
+    const size_t rounded = (previewBytes + 4095) / 4096 * 4096;
+    m_pPreviewBuf = static_cast<unsigned char*>(std::aligned_alloc(4096, rounded));
     if (!m_pPreviewBuf)
         std::exit(1);
     m_pH264Buf = static_cast<unsigned char*>(std::malloc(size_t(m_nH264Width) * size_t(m_nH264Height) / 2));
