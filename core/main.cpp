@@ -7,6 +7,9 @@
 
 #include <QTextCodec>
 
+#include <cstdio>
+#include <unistd.h>
+
 int main(int argc, char* argv[])
 {
     DeviceRoot::prepare();
@@ -19,5 +22,10 @@ int main(int argc, char* argv[])
 
     auto* dialog = new MainDialog(nullptr);
     dialog->show();
-    return application.exec();
+    const int code = application.exec();
+    // Worker threads never end on their own: leave without running
+    // destructors under them, keeping the event loop's result as the status.
+    fflush(stdout);
+    fflush(stderr);
+    _exit(code);
 }
