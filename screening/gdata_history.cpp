@@ -78,7 +78,10 @@ bool GData::saveTestResult()
     const QString line = key.join(QLatin1Char(',')) + QLatin1Char('|') + values.join(QLatin1Char(','));
     qDebug("%s", qUtf8Printable(line));
 
+    const off_t size = ::lseek(fd, 0, SEEK_END);
     const bool written = appendSynced(fd, line.toUtf8() + '\n');
+    if (!written && size >= 0 && ::ftruncate(fd, size) == 0)
+        ::fsync(fd);  // no half line is left behind
     const bool closed = ::close(fd) == 0;
     return written && closed;
 }
