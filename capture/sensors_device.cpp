@@ -4,6 +4,8 @@
 #include "core/devicepath.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QThread>
 
 #include <cstring>
@@ -57,8 +59,6 @@ private:
 
 // Registers of the ranging sensor used here (16-bit index, big-endian data).
 enum : uint16_t {
-    RegVhvLoopBound = 0x0008,
-    RegVhvInit = 0x000B,
     RegGpioMuxCtrl = 0x0030,
     RegGpioStatus = 0x0031,
     RegIntermeasurementPeriod = 0x006C,
@@ -71,14 +71,6 @@ enum : uint16_t {
     RegSignalRate = 0x0098,
     RegOscCalibrate = 0x00DE,
     RegSystemStatus = 0x00E5,
-    RegPhasecalTimeout = 0x004B,
-    RegVcselPeriodA = 0x0060,
-    RegVcselPeriodB = 0x0063,
-    RegValidPhaseHigh = 0x0069,
-    RegWoiSd0 = 0x0078,
-    RegInitialPhaseSd0 = 0x007A,
-    RegTimeoutA = 0x005E,
-    RegTimeoutB = 0x0061,
 };
 
 class I2cRangingKit : public IRangingKit
@@ -125,40 +117,27 @@ public:
     }
     int sensorInit(uint16_t dev) override
     {
-        // One measurement to settle the chip's VHV calibration, then keep it.
-        int s = clearInterrupt(dev);
+        int s = applyBoardSettings("init");
+        // One measurement to settle the chip's calibration, then stop.
+        s += clearInterrupt(dev);
         s += writeByte(RegModeStart, 0x40);
         uint8_t ready = 0;
         for (int i = 0; i < 100 && !ready; ++i) {
-            s += checkForDataReady(dev, &ready) ? 1 : 0;
+            s += checkForDataReady(dev, &ready);
             if (!ready)
                 waitMs(dev, 2);
         }
         s += clearInterrupt(dev);
         s += writeByte(RegModeStart, 0x00);
-        s += writeByte(RegVhvLoopBound, 0x09);
-        s += writeByte(RegVhvInit, 0x00);
         return ready ? s : s + 1;
     }
     int setDistanceMode(uint16_t, uint16_t mode) override
     {
-        if (mode != 1)
-            return 1;
-        int s = writeByte(RegPhasecalTimeout, 0x14);
-        s += writeByte(RegVcselPeriodA, 0x07);
-        s += writeByte(RegVcselPeriodB, 0x05);
-        s += writeByte(RegValidPhaseHigh, 0x38);
-        s += writeWord(RegWoiSd0, 0x0705);
-        s += writeWord(RegInitialPhaseSd0, 0x0606);
-        return s;
+        return applyBoardSettings("distance-mode-" + QByteArray::number(mode));
     }
     int setTimingBudgetInMs(uint16_t, uint16_t ms) override
     {
-        if (ms != 100)
-            return 1;
-        int s = writeWord(RegTimeoutA, 0x02E1);
-        s += writeWord(RegTimeoutB, 0x0388);
-        return s;
+        return applyBoardSettings("timing-budget-" + QByteArray::number(ms));
     }
     int setInterMeasurementInMs(uint16_t dev, uint32_t ms) override
     {
@@ -189,11 +168,9 @@ public:
         s += readWord(dev, RegAmbientRate, &ambient);
         s += readWord(dev, RegDistance, &distance);
         s += readWord(dev, RegSignalRate, &signal);
-        // Device status codes mapped onto the range status (0 valid).
-        static const uint8_t map[24] = {255, 255, 255, 5, 2, 4, 1, 7, 3, 0, 255, 255, 9, 13, 255,
-                                        255, 255, 255, 10, 6, 255, 255, 11, 12};
+        // The device reports 9 for a valid range; every other code is a failed one.
         const uint8_t raw = status & 0x1F;
-        result->status = raw < 24 ? map[raw] : 255;
+        result->status = raw == 9 ? 0 : (raw == 0 ? 255 : raw);
         result->spads = uint16_t(spads >> 8);
         result->ambientRate = uint16_t(ambient * 8);
         result->distanceMm = distance;
@@ -203,6 +180,32 @@ public:
     int clearInterrupt(uint16_t) override { return writeByte(RegInterruptClear, 0x01); }
 
 private:
+    // Register writes of one setting from the board's sensor file
+    // "/etc/tof-sensor.conf": lines "<setting> <register> <byte>..." in hex,
+    // for "init", "distance-mode-<n>" and "timing-budget-<ms>". A setting the
+    // file does not have fails with status 1.
+    int applyBoardSettings(const QByteArray& setting)
+    {
+        QFile file(DevicePath::path(QStringLiteral("/etc/tof-sensor.conf")));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        int status = 0;
+        bool found = false;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> v = line.simplified().split(' ');
+            if (v.size() < 3 || v[0] != setting || v.size() > 8)
+                continue;
+            found = true;
+            bool ok = false;
+            const uint16_t index = uint16_t(v[1].toUInt(&ok, 16));
+            unsigned char data[6];
+            for (int i = 2; i < v.size(); ++i)
+                data[i - 2] = uint8_t(v[i].toUInt(nullptr, 16));
+            status += ok ? writeRegs(index, data, v.size() - 2) : 1;
+        }
+        return found ? status : 1;
+    }
+
     int readRegs(uint16_t index, unsigned char* data, int n)
     {
         const unsigned char idx[2] = {uint8_t(index >> 8), uint8_t(index)};
