@@ -11,11 +11,9 @@
 // 120 cm, ready 100 ms after each cleared measurement. Every call is recorded
 // in "standin/i2c-<bus>.log".
 #include "capture/sensors_devices.h"
-#include "core/devicepath.h"
 #include "standin/motion_script.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QThread>
 
 #include <cmath>
