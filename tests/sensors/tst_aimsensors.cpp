@@ -230,4 +230,4 @@ void TestSensors::power()
 }
 
 QTEST_GUILESS_MAIN(TestSensors)
-#include "tst_sensors.moc"
+#include "tst_aimsensors.moc"

@@ -256,4 +256,4 @@ void TestHistory::calibrationWrite()
 }
 
 QTEST_GUILESS_MAIN(TestHistory)
-#include "tst_history.moc"
+#include "tst_historyfiles.moc"

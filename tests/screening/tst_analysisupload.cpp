@@ -304,4 +304,4 @@ void TestResults::uploadRequest()
 }
 
 QTEST_GUILESS_MAIN(TestResults)
-#include "tst_results.moc"
+#include "tst_analysisupload.moc"
