@@ -155,7 +155,8 @@ void TestBtPrinterManager::newScanReportsTheRunningOne()
                                        ["new", "BB:00:00:00:00:02", "Late"]]})");
     QSignalSpy spy(m_manager, &BtPrinterManager::scanResultReady);
     m_manager->startScan(20000);
-    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(log("bluetoothctl").contains(QStringLiteral("scan on")), 5000);
+    QTest::qWait(500);
     m_manager->startScan(400);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(scanResult(spy.at(0)), QStringLiteral("AA:00:00:00:00:01|First|none"));
