@@ -118,6 +118,14 @@ public:
     // ---- Printing
     QString printResult();
     QString printTestpage();
+    QString bluetoothPrintString(QString& text);
+    QString bluetoothPrintResult();
+    QString bluetoothPrintTestpage();
+    QString httpPrintString(QString& msg);
+    // Signature of a cloud-print request (MD5 with the signing key last).
+    static QString httpPrintGetMD5(QString memberCode, QString deviceID, QString msgNo, QString reqTime);
+    QString httpPrintResult();
+    QString httpPrintTestpage();
     // ---- (end of printing)
 
     // ---- Version files and system switch
