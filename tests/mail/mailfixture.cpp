@@ -43,9 +43,12 @@ TestPki::TestPki()
 bool TestPki::openssl(const QStringList& args)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("openssl"), args);
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        qWarning("openssl failed: %s", p.readAll().constData());
+    return ok;
 }
 
 bool TestPki::makeCert(const QString& kind, const QString& ca, const QString& san)

@@ -5,8 +5,10 @@
 import argparse
 import asyncio
 import json
+import logging
 import os
 import ssl
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -18,6 +20,8 @@ ap.add_argument("--outdir", required=True)
 ap.add_argument("--user", required=True)
 ap.add_argument("--password", required=True)
 args = ap.parse_args()
+warnings.simplefilter("ignore")
+logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 
 
 def note(name, text):
@@ -55,7 +59,7 @@ def authenticator(server, session, envelope, mechanism, auth_data):
           and auth_data.login.decode() == args.user
           and auth_data.password.decode() == args.password)
     note("auth.log", "%s %s" % (mechanism, "ok" if ok else "refused"))
-    return AuthResult(success=ok)
+    return AuthResult(success=ok, handled=False)
 
 
 class LoggingSMTP(SMTP):
@@ -81,6 +85,7 @@ async def main():
             tls_context=tls if args.mode == "starttls" else None,
             require_starttls=args.mode == "starttls",
             auth_required=True,
+            # aiosmtpd does not count implicit TLS as TLS for AUTH.
             auth_require_tls=args.mode != "ssl",
             authenticator=authenticator,
             loop=loop,
