@@ -171,11 +171,7 @@ bool SmtpClient::connectToHost()
                 return false;
             }
         }
-    } catch (const ResponseTimeoutException&) {
-        return false;
-    } catch (const SendMessageTimeoutException&) {
-        return false;
-    } catch (const RefusedTextException&) {
+    } catch (const StepException&) {
         return false;
     }
     return true;
@@ -225,13 +221,7 @@ bool SmtpClient::login(const QString& user, const QString& password, AuthMethod 
                 return false;
             }
         }
-    } catch (const ResponseTimeoutException&) {
-        emit smtpError(AuthenticationFailedError);
-        return false;
-    } catch (const SendMessageTimeoutException&) {
-        emit smtpError(AuthenticationFailedError);
-        return false;
-    } catch (const RefusedTextException&) {
+    } catch (const StepException&) {
         emit smtpError(AuthenticationFailedError);
         return false;
     }
@@ -282,11 +272,7 @@ bool SmtpClient::sendMail(MimeMessage& email)
         waitForResponse();
         if (responseCode != 250)
             return false;
-    } catch (const ResponseTimeoutException&) {
-        return false;
-    } catch (const SendMessageTimeoutException&) {
-        return false;
-    } catch (const RefusedTextException&) {
+    } catch (const StepException&) {
         return false;
     }
     return true;

@@ -70,10 +70,12 @@ protected slots:
     void socketReadyRead();
 
 protected:
-    class ResponseTimeoutException {};
-    class SendMessageTimeoutException {};
+    // Every failed step ends its public operation; none leaves it.
+    class StepException {};
+    class ResponseTimeoutException : public StepException {};
+    class SendMessageTimeoutException : public StepException {};
     // Raised for a command that would break the dialogue (CR or LF inside).
-    class RefusedTextException {};
+    class RefusedTextException : public StepException {};
 
     void sendMessage(const QString& text);
     void waitForResponse();

@@ -111,12 +111,12 @@ QStringList SmtpTestServer::authCommands() const
     return lines;
 }
 
-ScriptedPeer::ScriptedPeer(const QJsonArray& replies)
+ScriptedPeer::ScriptedPeer(const QJsonArray& replies, const QString& cert, const QString& key)
 {
     m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_proc.start(QStringLiteral("/usr/bin/python3"),
                  {mailTestScript(QStringLiteral("scripted_peer.py")),
-                  QString::fromUtf8(QJsonDocument(replies).toJson(QJsonDocument::Compact))});
+                  QString::fromUtf8(QJsonDocument(replies).toJson(QJsonDocument::Compact)), cert, key});
     if (m_proc.waitForStarted(5000))
         m_port = readPort(m_proc);
 }

@@ -49,7 +49,7 @@ private:
 class ScriptedPeer
 {
 public:
-    explicit ScriptedPeer(const QJsonArray& replies);
+    explicit ScriptedPeer(const QJsonArray& replies, const QString& cert = QString(), const QString& key = QString());
     ~ScriptedPeer();
     int port() const { return m_port; }
     // Waits for the peer to end (the client must have closed) and returns

@@ -3,9 +3,12 @@
 # reply that starts with "354" a whole data block (up to CR LF . CR LF) counts
 # as the command. A null reply sends nothing. When the replies are used up the
 # peer keeps reading commands until the client closes. Prints "PORT <n>"
-# first and, at the end, the JSON list of what the client sent.
+# first and, at the end, the JSON list of what the client sent. A reply
+# {"send": text, "tls": true} is sent in the clear and then followed by a TLS
+# handshake as server, with the certificate and key of argv[2] and argv[3].
 import json
 import socket
+import ssl
 import sys
 
 replies = json.loads(sys.argv[1])
@@ -41,7 +44,13 @@ try:
                 break
             received.append(item.decode("utf-8", "replace"))
             in_data = False
-        if reply is not None:
+        if isinstance(reply, dict):
+            conn.sendall(reply["send"].encode())
+            if reply.get("tls"):
+                ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+                ctx.load_cert_chain(sys.argv[2], sys.argv[3])
+                conn = ctx.wrap_socket(conn, server_side=True)
+        elif reply is not None:
             conn.sendall(reply.encode())
             in_data = reply.startswith("354")
     while True:
@@ -50,6 +59,6 @@ try:
             break
         received.append(item.decode("utf-8", "replace"))
         in_data = False
-except (socket.timeout, ConnectionError):
+except OSError:
     pass
 print(json.dumps(received), flush=True)

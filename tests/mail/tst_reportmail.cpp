@@ -50,6 +50,8 @@ private slots:
     void init();
     void historyExport_data();
     void historyExport();
+    void attachmentThroughClient_data();
+    void attachmentThroughClient();
     void unusableRecipients_data();
     void unusableRecipients();
     void videoReport_data();
@@ -169,6 +171,38 @@ void TestReportMail::historyExport()
     QCOMPARE(mail.value("subject").toString(), QStringLiteral("Report"));
     QCOMPARE(mail.value("content_type").toString(), QStringLiteral("multipart/related"));
     QCOMPARE(mail.value("parts").toArray().at(1).toObject().value("text").toString(), html);
+}
+
+void TestReportMail::attachmentThroughClient_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("video attached") << "/tmp/pupil_video.avi" << "OK";
+    QTest::newRow("missing file: no connection") << "/tmp/missing.avi" << "Failed to open attachment file";
+}
+
+void TestReportMail::attachmentThroughClient()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, result);
+    SmtpTestServer ssl(QStringLiteral("ssl"), m_pki.cert("good"), m_pki.key("good"), kUser, kPassword);
+    usePorts(ssl.port(), closedPort());
+    const QByteArray video = writeVideo();
+    QCOMPARE(m_data.smtpSendAttach(QString::fromLatin1(kTo), QStringLiteral("S"), QStringLiteral("<p>x</p>"), path,
+                                   true),
+             result);
+    if (result != QLatin1String("OK")) {
+        QCOMPARE(ssl.authCommands(), QStringList());
+        QCOMPARE(ssl.mails().size(), 0);
+        return;
+    }
+    QCOMPARE(ssl.mails().size(), 1);
+    const QJsonObject mail = parseMail(ssl.mails().at(0));
+    QCOMPARE(mail.value("defects").toArray().size(), 0);
+    const QJsonObject file = mail.value("parts").toArray().at(3).toObject();
+    QCOMPARE(file.value("type").toString(), QStringLiteral("video/mp4"));
+    QCOMPARE(file.value("filename").toString(), QStringLiteral("pupil_video.avi"));
+    QCOMPARE(file.value("sha256").toString(), sha256(video));
 }
 
 void TestReportMail::unusableRecipients_data()

@@ -26,6 +26,8 @@ private slots:
     void refusesUntrustedPeers_data();
     void refusesUntrustedPeers();
     void dataInjectedAfterStartTls();
+    void loginWithBareCodes_data();
+    void loginWithBareCodes();
     void wrongPasswordFailsLogin();
 
 private:
@@ -154,10 +156,14 @@ void TestSmtpTls::refusesUntrustedPeers()
     QCOMPARE(server.mails().size(), 0);
 }
 
+// A reply smuggled in the clear behind STARTTLS's 220 would otherwise be read
+// as the first reply under TLS.
 void TestSmtpTls::dataInjectedAfterStartTls()
 {
     ScriptedPeer peer(QJsonArray{"220 hi\r\n", "250-mail.test\r\n250 STARTTLS\r\n",
-                                 "220 go ahead\r\n250-mail.test\r\n250 AUTH PLAIN\r\n"});
+                                 QJsonObject{{"send", "220 go ahead\r\n250 injected\r\n"}, {"tls", true}},
+                                 "250-mail.test\r\n250 AUTH PLAIN\r\n", "235 ok\r\n"},
+                      m_pki.cert("good"), m_pki.key("good"));
     bool connected = true;
     bool loggedIn = true;
     {
@@ -170,8 +176,47 @@ void TestSmtpTls::dataInjectedAfterStartTls()
     }
     QVERIFY(!connected);
     QVERIFY(!loggedIn);
-    const QStringList received = peer.received();
-    QCOMPARE(received, (QStringList{"EHLO localhost\r\n", "STARTTLS\r\n"}));
+    QCOMPARE(peer.received(), (QStringList{"EHLO localhost\r\n", "STARTTLS\r\n"}));
+}
+
+void TestSmtpTls::loginWithBareCodes_data()
+{
+    const QByteArray user(kUser);
+    const QByteArray pw(kPassword);
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<QStringList>("authLines");
+    QTest::newRow("PLAIN") << int(SmtpClient::AuthPlain) << QStringList{"235\r\n"}
+                           << QStringList{"AUTH PLAIN " + (QByteArray(1, '\0') + user + QByteArray(1, '\0') + pw).toBase64()};
+    QTest::newRow("LOGIN") << int(SmtpClient::AuthLogin) << QStringList{"334\r\n", "334\r\n", "235\r\n"}
+                           << QStringList{"AUTH LOGIN", user.toBase64(), pw.toBase64()};
+}
+
+// Reply text is optional: a bare code ends its reply.
+void TestSmtpTls::loginWithBareCodes()
+{
+    QFETCH(int, method);
+    QFETCH(QStringList, replies);
+    QFETCH(QStringList, authLines);
+    QJsonArray script{"220\r\n", "250-mail.test\r\n250 STARTTLS\r\n",
+                      QJsonObject{{"send", "220\r\n"}, {"tls", true}}, "250\r\n"};
+    for (const QString& r : replies)
+        script.append(r);
+    ScriptedPeer peer(script, m_pki.cert("good"), m_pki.key("good"));
+    bool loggedIn = false;
+    {
+        SmtpClient client(QStringLiteral("localhost"), peer.port(), SmtpClient::StartTlsConnection);
+        client.setAuthMethod(SmtpClient::AuthMethod(method));
+        client.setUser(kUser);
+        client.setPassword(kPassword);
+        QVERIFY(client.connectToHost());
+        loggedIn = client.login();
+    }
+    QVERIFY(loggedIn);
+    QStringList lines = peer.received();
+    for (QString& l : lines)
+        l.remove(QStringLiteral("\r\n"));
+    QCOMPARE(lines, QStringList({"EHLO localhost", "STARTTLS", "EHLO localhost"}) + authLines);
 }
 
 void TestSmtpTls::wrongPasswordFailsLogin()
