@@ -78,6 +78,7 @@ public:
     int screenOn();
     int getUSBPresentState();
     int getBatteryPercent();
+    int getBatteryPresentState();
     // ---- (end of sensors)
 
     // ---- Upload, results, referral and history
@@ -85,7 +86,12 @@ public:
     QString toOpticFloat(QString text);
     void betterData();
     int getMonthofAge();
+    // Age in months on the given day.
+    int getMonthofAge(const QDate& today);
     int calculateReferral();
+    int calculateMatta();
+    int calculateArnold();
+    int calculateArthur2();
     bool saveTestResult();
     QString readTestResult();
     bool saveDeleteResult(QString& text);

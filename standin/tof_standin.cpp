@@ -1,0 +1,218 @@
+// Simulated time-of-flight sensor on "/dev/i2c-<bus>". Script
+// "standin/i2c-<bus>.script":
+//   absent            the bus cannot be opened
+//   model 0xEACC      the identification register (default 0xEACC)
+//   boot N            booted from the N-th boot-state query on (default 1; 0 never)
+//   init-status S     status code of the sensor initialisation (default 0)
+//   range S MM        a measurement: data ready, range status S, distance MM
+//   notready          one data-ready check that finds nothing
+// "range" and "notready" lines are used from the front; a used line is removed
+// while others follow. Without a script the sensor measures a slow sway around
+// 120 cm, ready 100 ms after each cleared measurement. Every call is recorded
+// in "standin/i2c-<bus>.log".
+#include "capture/sensors_devices.h"
+#include "core/devicepath.h"
+#include "standin/motion_script.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+class SimulatedRangingKit : public IRangingKit
+{
+public:
+    int i2cInit(uint16_t, int bus, uint8_t address) override
+    {
+        if (m_open)
+            i2cDeinit();
+        m_bus = bus;
+        log(QStringLiteral("init bus %1 address 0x%2").arg(bus).arg(address, 2, 16, QLatin1Char('0')));
+        bool scripted = false;
+        const QStringList lines = SensorScript::lines(scriptPath(), &scripted);
+        m_scripted = scripted;
+        if (lines.contains(QLatin1String("absent")) || address != 0x29)
+            return -1;
+        m_model = 0xEACC;
+        m_bootAfter = 1;
+        m_initStatus = 0;
+        for (const QString& line : lines) {
+            const QStringList v = line.split(QLatin1Char(' '));
+            if (v.size() == 2 && v[0] == QLatin1String("model"))
+                m_model = uint16_t(v[1].toUInt(nullptr, 0));
+            else if (v.size() == 2 && v[0] == QLatin1String("boot"))
+                m_bootAfter = v[1].toInt();
+            else if (v.size() == 2 && v[0] == QLatin1String("init-status"))
+                m_initStatus = v[1].toInt();
+        }
+        m_bootQueries = 0;
+        m_ranging = false;
+        m_open = true;
+        m_lastClear = QDateTime::currentMSecsSinceEpoch();
+        return 0;
+    }
+
+    int i2cDeinit() override
+    {
+        log(QStringLiteral("deinit"));
+        m_open = false;
+        m_ranging = false;
+        return 0;
+    }
+
+    int readWord(uint16_t, uint16_t index, uint16_t* value) override
+    {
+        if (!m_open)
+            return -1;
+        *value = index == kRangingModelIdRegister ? m_model : 0;
+        return 0;
+    }
+
+    int bootState(uint16_t, uint8_t* booted) override
+    {
+        if (!m_open)
+            return -1;
+        ++m_bootQueries;
+        *booted = (m_bootAfter > 0 && m_bootQueries >= m_bootAfter) ? 1 : 0;
+        return 0;
+    }
+
+    int waitMs(uint16_t, int ms) override
+    {
+        QThread::msleep(ulong(ms));
+        return 0;
+    }
+
+    int sensorInit(uint16_t) override { return configure(QStringLiteral("sensor init"), m_initStatus); }
+    int setDistanceMode(uint16_t, uint16_t mode) override
+    {
+        return configure(QStringLiteral("distance mode %1").arg(mode), mode == 1 || mode == 2 ? 0 : 1);
+    }
+    int setTimingBudgetInMs(uint16_t, uint16_t ms) override
+    {
+        return configure(QStringLiteral("timing budget %1").arg(ms), 0);
+    }
+    int setInterMeasurementInMs(uint16_t, uint32_t ms) override
+    {
+        return configure(QStringLiteral("inter measurement %1").arg(ms), 0);
+    }
+    int startRanging(uint16_t) override
+    {
+        const int status = configure(QStringLiteral("start ranging"), 0);
+        m_ranging = m_open;
+        return status;
+    }
+
+    int checkForDataReady(uint16_t, uint8_t* ready) override
+    {
+        *ready = 0;
+        if (!m_open || !m_ranging)
+            return -1;
+        if (!m_scripted) {
+            *ready = QDateTime::currentMSecsSinceEpoch() - m_lastClear >= 100 ? 1 : 0;
+            return 0;
+        }
+        bool exists = false;
+        const QStringList lines = SensorScript::lines(scriptPath(), &exists);
+        const int i = firstMeasurement(lines);
+        if (i < 0)
+            return 0;
+        if (lines[i] == QLatin1String("notready")) {
+            if (nextMeasurement(lines, i) >= 0)
+                SensorScript::removeLine(scriptPath(), lines, i);
+            return 0;
+        }
+        *ready = 1;
+        return 0;
+    }
+
+    int getResult(uint16_t, RangingResult* result) override
+    {
+        *result = RangingResult();
+        if (!m_open || !m_ranging)
+            return -1;
+        if (!m_scripted) {
+            const double t = double(QDateTime::currentMSecsSinceEpoch() % 10000) / 10000.0;
+            result->distanceMm = uint16_t(1325 + std::lround(150.0 * std::sin(2.0 * M_PI * t)));
+            result->ambientRate = 12;
+            result->signalRate = 4000;
+            result->spads = 180;
+            return 0;
+        }
+        bool exists = false;
+        const QStringList lines = SensorScript::lines(scriptPath(), &exists);
+        const int i = firstMeasurement(lines);
+        if (i < 0 || !lines[i].startsWith(QLatin1String("range ")))
+            return -1;
+        const QStringList v = lines[i].split(QLatin1Char(' '));
+        result->status = uint8_t(v.value(1).toUInt());
+        result->distanceMm = uint16_t(v.value(2).toUInt());
+        result->ambientRate = 10;
+        result->signalRate = 3500;
+        result->spads = 160;
+        return 0;
+    }
+
+    int clearInterrupt(uint16_t) override
+    {
+        if (!m_open)
+            return -1;
+        m_lastClear = QDateTime::currentMSecsSinceEpoch();
+        if (m_scripted) {
+            bool exists = false;
+            const QStringList lines = SensorScript::lines(scriptPath(), &exists);
+            const int i = firstMeasurement(lines);
+            if (i >= 0 && lines[i].startsWith(QLatin1String("range ")) && nextMeasurement(lines, i) >= 0)
+                SensorScript::removeLine(scriptPath(), lines, i);
+        }
+        return 0;
+    }
+
+private:
+    QString scriptPath() const { return SensorScript::path(QStringLiteral("i2c-%1.script").arg(m_bus)); }
+
+    void log(const QString& line) const { SensorScript::record(QStringLiteral("i2c-%1.log").arg(m_bus), line); }
+
+    int configure(const QString& what, int status)
+    {
+        if (!m_open)
+            return -1;
+        log(what);
+        return status;
+    }
+
+    static bool isMeasurement(const QString& line)
+    {
+        return line == QLatin1String("notready") || line.startsWith(QLatin1String("range "));
+    }
+    static int firstMeasurement(const QStringList& lines) { return nextMeasurement(lines, -1); }
+    static int nextMeasurement(const QStringList& lines, int after)
+    {
+        for (int i = after + 1; i < lines.size(); ++i) {
+            if (isMeasurement(lines[i]))
+                return i;
+        }
+        return -1;
+    }
+
+    bool m_open = false;
+    bool m_ranging = false;
+    bool m_scripted = false;
+    int m_bus = 0;
+    uint16_t m_model = 0xEACC;
+    int m_bootAfter = 1;
+    int m_bootQueries = 0;
+    int m_initStatus = 0;
+    qint64 m_lastClear = 0;
+};
+
+} // namespace
+
+IRangingKit& rangingKit()
+{
+    static SimulatedRangingKit kit;
+    return kit;
+}

@@ -1,0 +1,259 @@
+#include "core/gdata.h"
+#include "tests/support/testroot.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kHistory = QStringLiteral("/root/CAMCFG/result.txt");
+const QString kCalibration = QStringLiteral("/root/CAMCFG/sensor_calibration.txt");
+
+void lily(GData& d)
+{
+    d.m_strName = QStringLiteral("Lily");
+    d.m_bMale = false;
+    d.m_dateBirthday = QDate(2019, 5, 4);
+    d.m_strOdSph = QStringLiteral("-0.50");
+    d.m_strOdCyl = QStringLiteral("+0.25");
+    d.m_strOdAxis = QStringLiteral("90");
+    d.m_strOsSph = QStringLiteral("-0.75");
+    d.m_strOsCyl = QStringLiteral("-0.00");
+    d.m_strOsAxis = QStringLiteral("5");
+    d.m_strPd = QStringLiteral("62");
+    d.m_strScreeningResult = QStringLiteral("Pass");
+}
+
+// Files may not grow beyond limit bytes while it lives (writes past it fail).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit l = m_old;
+        l.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old;
+};
+
+} // namespace
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+private slots:
+    void appendedLine();
+    void fieldsKeepTheLine_data();
+    void fieldsKeepTheLine();
+    void readAndRewrite();
+    void missingFolderAndFile();
+    void failedWrites();
+    void calibrationRead_data();
+    void calibrationRead();
+    void calibrationWrite();
+};
+
+void TestHistory::appendedLine()
+{
+    TestRoot root;
+    GData data;
+    data.m_strTimeZone = QStringLiteral("8");
+    lily(data);
+    QVERIFY(data.saveTestResult());
+    const QDateTime stamped = data.m_dtTestTime;
+    QVERIFY(qAbs(stamped.secsTo(GData::localTimeFor(QDateTime::currentDateTimeUtc(), QStringLiteral("8")))) < 60);
+    const QByteArray first = "Lily,Female,2019-05-04|" + stamped.toString("yyyy-MM-dd hh:mm").toUtf8()
+        + ",-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n";
+    QCOMPARE(root.read(kHistory), first);
+
+    // A second test is appended after the first; an empty result ends in ",".
+    data.m_strName = QStringLiteral("李小明 Zoë");
+    data.m_bMale = true;
+    data.m_strScreeningResult.clear();
+    QVERIFY(data.saveTestResult());
+    const QByteArray second = QStringLiteral("李小明 Zoë,Male,2019-05-04|").toUtf8()
+        + data.m_dtTestTime.toString("yyyy-MM-dd hh:mm").toUtf8() + ",-0.50,+0.25,90,-0.75,-0.00,5,62,\n";
+    QCOMPARE(root.read(kHistory), first + second);
+    QCOMPARE(data.readTestResult(), QString::fromUtf8(first + second));
+}
+
+void TestHistory::fieldsKeepTheLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pd");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("storedPd");
+    QTest::newRow("comma and bar in the name") << "Ann,Lee|Jr" << "62" << "Ann Lee Jr" << "62";
+    QTest::newRow("line breaks in the name") << "Ann\r\nLee\n" << "62" << "Ann  Lee " << "62";
+    QTest::newRow("zero in the name") << QString::fromUtf8("Ann\0Lee", 7) << "62" << "Ann Lee" << "62";
+    QTest::newRow("service text as pd") << "Ann" << "62,5|mm\n" << "Ann" << "62 5 mm ";
+}
+
+void TestHistory::fieldsKeepTheLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pd);
+    QFETCH(QString, storedName);
+    QFETCH(QString, storedPd);
+    TestRoot root;
+    GData data;
+    lily(data);
+    data.m_strName = name;
+    data.m_strPd = pd;
+    QVERIFY(data.saveTestResult());
+    const QByteArray bytes = root.read(kHistory);
+    QCOMPARE(bytes.count('\n'), 1);
+    QVERIFY(bytes.endsWith('\n'));
+    QVERIFY(!bytes.contains('\0') && !bytes.contains('\r'));
+    const QStringList halves = QString::fromUtf8(bytes.chopped(1)).split(QLatin1Char('|'));
+    QCOMPARE(halves.size(), 2);
+    const QStringList key = halves[0].split(QLatin1Char(','));
+    const QStringList values = halves[1].split(QLatin1Char(','));
+    QCOMPARE(key, QStringList({storedName, "Female", "2019-05-04"}));
+    QCOMPARE(values.size(), 9);
+    QCOMPARE(values[7], storedPd);
+    QCOMPARE(values[8], QStringLiteral("Pass"));
+}
+
+void TestHistory::readAndRewrite()
+{
+    TestRoot root;
+    GData data;
+    // Bytes after a zero byte are not part of the history.
+    root.write(kHistory, "a,Male,2020-01-01|2024-01-01 10:00,1,2,3\nb\0garbage\n");
+    QCOMPARE(data.readTestResult(), QStringLiteral("a,Male,2020-01-01|2024-01-01 10:00,1,2,3\nb"));
+
+    QString kept = QStringLiteral("Lily,Female,2019-05-04|2024-03-01 10:15,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n"
+                                  "小明,Male,2018-02-03|2024-03-02 11:00,+1.00,-0.50,95,+0.75,-0.25,5,60,Refer\n");
+    QVERIFY(data.saveDeleteResult(kept));
+    QCOMPARE(root.read(kHistory), kept.toUtf8());
+    QCOMPARE(data.readTestResult(), kept);
+    QString none;
+    QVERIFY(data.saveDeleteResult(none));
+    QCOMPARE(root.read(kHistory), QByteArray());
+    // No temporary files are left beside it.
+    QCOMPARE(QDir(root.path("/root/CAMCFG")).entryList(QDir::Files | QDir::Hidden).filter("result"),
+             QStringList{"result.txt"});
+}
+
+void TestHistory::missingFolderAndFile()
+{
+    TestRoot root;
+    GData data;
+    QVERIFY(QDir(root.path("/root/CAMCFG")).removeRecursively());
+    // Reading creates no folder; with the folder there, it creates an empty file.
+    QCOMPARE(data.readTestResult(), QString());
+    QVERIFY(!QFileInfo::exists(root.path("/root/CAMCFG")));
+    QDir().mkpath(root.path("/root/CAMCFG"));
+    QCOMPARE(data.readTestResult(), QString());
+    QVERIFY(QFileInfo::exists(root.path(kHistory)));
+
+    QVERIFY(QDir(root.path("/root/CAMCFG")).removeRecursively());
+    lily(data);
+    QVERIFY(data.saveTestResult());
+    QCOMPARE(root.read(kHistory).count('\n'), 1);
+
+    QVERIFY(QDir(root.path("/root/CAMCFG")).removeRecursively());
+    QString text = QStringLiteral("x\n");
+    QVERIFY(data.saveDeleteResult(text));
+    QCOMPARE(root.read(kHistory), QByteArray("x\n"));
+
+    // A folder where the file should be: both writers report failure.
+    QFile::remove(root.path(kHistory));
+    QDir().mkpath(root.path(kHistory));
+    QVERIFY(!data.saveTestResult());
+    QVERIFY(!data.saveDeleteResult(text));
+    QCOMPARE(data.readTestResult(), QString());
+}
+
+void TestHistory::failedWrites()
+{
+    TestRoot root;
+    GData data;
+    lily(data);
+    const QByteArray old(120, 'o');
+    root.write(kHistory, old + '\n');
+    {
+        FileSizeLimit limit(150);
+        // The append cannot be completed: false, and no part of the line stays.
+        QVERIFY(!data.saveTestResult());
+        // The rewrite fails before it replaces anything: the old text stays whole.
+        QString big(400, QLatin1Char('n'));
+        QVERIFY(!data.saveDeleteResult(big));
+    }
+    QCOMPARE(root.read(kHistory), old + '\n');
+    QString small = QStringLiteral("kept\n");
+    QVERIFY(data.saveDeleteResult(small));
+    QCOMPARE(root.read(kHistory), QByteArray("kept\n"));
+
+    // The calibration write is replaced whole or not at all.
+    root.write(kCalibration, "7,8\n");
+    {
+        FileSizeLimit limit(2);
+        QVERIFY(!data.setSensorCalibrationData({-12345, 3}));
+    }
+    QCOMPARE(root.read(kCalibration), QByteArray("7,8\n"));
+}
+
+void TestHistory::calibrationRead_data()
+{
+    QTest::addColumn<QByteArray>("content");  // "<missing>": no file
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<int>("pitch");
+    QTest::newRow("two values") << QByteArray("-12,3\n") << true << -12 << 3;
+    QTest::newRow("one value") << QByteArray("5\n") << false << 99 << 98;
+    QTest::newRow("three values") << QByteArray("5,3,1\n") << false << 99 << 98;
+    QTest::newRow("empty first value") << QByteArray(",7\n") << true << 0 << 7;
+    QTest::newRow("not numbers") << QByteArray("a,b") << true << 0 << 0;
+    QTest::newRow("white space around") << QByteArray("  \t4,-5 \n\n") << true << 4 << -5;
+    QTest::newRow("zero byte ends the text") << QByteArray("4,5\0,6", 6) << true << 4 << 5;
+    QTest::newRow("empty file") << QByteArray() << false << 99 << 98;
+    QTest::newRow("missing file") << QByteArray("<missing>") << false << 0 << 0;
+}
+
+void TestHistory::calibrationRead()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ok);
+    QFETCH(int, distance);
+    QFETCH(int, pitch);
+    TestRoot root;
+    if (content != "<missing>")
+        root.write(kCalibration, content);
+    GData data;
+    sensor_calibrate_data_t values;
+    values.distance = 99;
+    values.pitch = 98;
+    QCOMPARE(data.getSensorCalibrationData(values), ok);
+    QCOMPARE(values.distance, distance);
+    QCOMPARE(values.pitch, pitch);
+}
+
+void TestHistory::calibrationWrite()
+{
+    TestRoot root;
+    GData data;
+    QVERIFY(data.setSensorCalibrationData({-12, 3}));
+    QCOMPARE(root.read(kCalibration), QByteArray("-12,3\n"));
+    data.m_nDistanceOffset = 40;
+    data.m_nPitchOffset = -2;
+    QVERIFY(data.backupSensorCalibrationData());
+    QCOMPARE(root.read(kCalibration), QByteArray("40,-2\n"));
+    // The folder is not created for it.
+    QVERIFY(QDir(root.path("/root/CAMCFG")).removeRecursively());
+    QVERIFY(!data.setSensorCalibrationData({1, 2}));
+    QVERIFY(!QFileInfo::exists(root.path("/root/CAMCFG")));
+}
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"

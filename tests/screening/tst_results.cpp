@@ -1,0 +1,307 @@
+#include "core/common.h"
+#include "core/devicepath.h"
+#include "core/devicesettings.h"
+#include "core/gdata.h"
+#include "tests/support/testroot.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// The stand-in analysis service as a separate process on a free port.
+class AnalysisService
+{
+public:
+    AnalysisService(const TestRoot& root, const QStringList& args)
+        : m_record(root.path(QStringLiteral("/standin/analysis-record.jsonl")))
+    {
+        m_process.setProgram(DevicePath::toolsDir() + QStringLiteral("/analysis-service"));
+        m_process.setArguments(QStringList{QStringLiteral("--record"), m_record} + args);
+        m_process.start();
+        if (m_process.waitForStarted(5000)) {
+            while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+            }
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("PORT "))
+                m_port = line.mid(5).toInt();
+        }
+    }
+    ~AnalysisService()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    int port() const { return m_port; }
+    QList<QJsonObject> requests() const
+    {
+        QList<QJsonObject> out;
+        QFile f(m_record);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    out << QJsonDocument::fromJson(line).object();
+            }
+        }
+        return out;
+    }
+
+private:
+    QProcess m_process;
+    QString m_record;
+    int m_port = 0;
+};
+
+const QStringList kRegionKeys = {QStringLiteral("analysis/us"), QStringLiteral("analysis/india"),
+                                 QStringLiteral("analysis/china"), QStringLiteral("analysis/philippines")};
+
+void pointAllRegionsAt(const QString& base)
+{
+    for (const QString& key : kRegionKeys)
+        DeviceSettings::setValue(key, base);
+}
+
+struct Results
+{
+    QString osSph, odSph, osCyl, odCyl, pd, osAxis, odAxis;
+};
+
+void setResults(GData& d, const Results& r)
+{
+    d.m_strOsSph = r.osSph;
+    d.m_strOdSph = r.odSph;
+    d.m_strOsCyl = r.osCyl;
+    d.m_strOdCyl = r.odCyl;
+    d.m_strPd = r.pd;
+    d.m_strOsAxis = r.osAxis;
+    d.m_strOdAxis = r.odAxis;
+}
+
+QStringList resultsOf(const GData& d)
+{
+    return {d.m_strOsSph, d.m_strOdSph, d.m_strOsCyl, d.m_strOdCyl, d.m_strPd, d.m_strOsAxis, d.m_strOdAxis};
+}
+
+} // namespace
+
+class TestResults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opticFloat_data();
+    void opticFloat();
+    void axes_data();
+    void axes();
+    void replies_data();
+    void replies();
+    void uploadRequest_data();
+    void uploadRequest();
+};
+
+void TestResults::opticFloat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1.005 binary product") << "1.005" << "+1.00";
+    QTest::newRow("1.255") << "1.255" << "+1.25";
+    QTest::newRow("2") << "2" << "+2.00";
+    QTest::newRow("-0") << "-0" << "-0.00";
+    QTest::newRow("0.004") << "0.004" << "-0.00";
+    QTest::newRow("-0.0049") << "-0.0049" << "-0.00";
+    QTest::newRow("0.005") << "0.005" << "+0.01";
+    QTest::newRow("0.125") << "0.125" << "+0.13";
+    QTest::newRow("-1.5") << "-1.5" << "-1.50";
+    QTest::newRow("-2.125") << "-2.125" << "-2.13";
+    QTest::newRow("12.3456") << "12.3456" << "+12.35";
+    QTest::newRow("signed text") << "+0.75" << "+0.75";
+    QTest::newRow("not a number") << "abc" << "-0.00";
+    QTest::newRow("empty") << "" << "-0.00";
+}
+
+void TestResults::opticFloat()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    GData data;
+    QCOMPARE(data.toOpticFloat(text), shown);
+}
+
+void TestResults::axes_data()
+{
+    QTest::addColumn<QString>("cylinder");
+    QTest::addColumn<QString>("axis");
+    QTest::addColumn<QString>("shownCylinder");
+    QTest::addColumn<QString>("shownAxis");
+    QTest::newRow("cyl -0.25") << "-0.25" << "90" << "-0.25" << "5";
+    QTest::newRow("cyl +0.25") << "0.25" << "170" << "+0.25" << "5";
+    QTest::newRow("cyl -0.26") << "-0.26" << "90" << "-0.26" << "10";
+    QTest::newRow("cyl -0.5") << "-0.5" << "90" << "-0.50" << "10";
+    QTest::newRow("cyl -0.51, axis 90") << "-0.51" << "90" << "-0.51" << "95";
+    QTest::newRow("axis 180") << "-1" << "180" << "-1.00" << "175";
+    QTest::newRow("axis 91") << "-1" << "91" << "-1.00" << "86";
+    QTest::newRow("axis 200 kept") << "-1" << "200" << "-1.00" << "200";
+    QTest::newRow("axis 180.4 rounds to 180") << "-1" << "180.4" << "-1.00" << "175";
+    QTest::newRow("axis 180.5 kept as received") << "-1" << "180.5" << "-1.00" << "180.5";
+    QTest::newRow("axis 45.5 half up") << "-2" << "45.5" << "-2.00" << "51";
+    QTest::newRow("axis -3.5 half up") << "-2" << "-3.5" << "-2.00" << "2";
+    QTest::newRow("axis not a number") << "-2" << "x" << "-2.00" << "5";
+    QTest::newRow("cylinder not a number") << "x" << "120" << "-0.00" << "5";
+    QTest::newRow("cyl 0.255 reformatted first") << "0.255" << "120" << "+0.26" << "10";
+}
+
+void TestResults::axes()
+{
+    QFETCH(QString, cylinder);
+    QFETCH(QString, axis);
+    QFETCH(QString, shownCylinder);
+    QFETCH(QString, shownAxis);
+    // Each eye on its own: the other eye's values must not leak in.
+    GData data;
+    setResults(data, {QStringLiteral("1"), QStringLiteral("2"), cylinder, QStringLiteral("-3"),
+                      QStringLiteral("61.5"), axis, QStringLiteral("30")});
+    data.betterData();
+    QCOMPARE(resultsOf(data), QStringList({"+1.00", "+2.00", shownCylinder, "-3.00", "61.5", shownAxis, "35"}));
+    setResults(data, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("-3"), cylinder,
+                      QStringLiteral("61.5"), QStringLiteral("30"), axis});
+    data.betterData();
+    QCOMPARE(resultsOf(data), QStringList({"+1.00", "+2.00", "-3.00", shownCylinder, "61.5", "35", shownAxis}));
+}
+
+void TestResults::replies_data()
+{
+    QTest::addColumn<QStringList>("service");  // arguments of the stand-in service
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("photoResult");
+    QTest::addColumn<QStringList>("values");   // OS SPH, OD SPH, OS CYL, OD CYL, PD, OS AXIS, OD AXIS
+    QTest::addColumn<bool>("wifiRefresh");
+
+    const QStringList previous = {"+9.00", "+9.00", "+9.00", "+9.00", "99", "99", "99"};
+    auto reply = [](const QString& text) { return QStringList{QStringLiteral("--reply"), text}; };
+    QTest::newRow("eight parts") << reply("ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90") << 1
+                                 << "ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90"
+                                 << QStringList({"-1.25", "-1.50", "-0.50", "-0.75", "62.5", "10", "95"}) << false;
+    QTest::newRow("seven parts") << reply("x,0.004,0.125,0.2,-2,170,45.5") << 1 << "x,0.004,0.125,0.2,-2,170,45.5"
+                                 << QStringList({"-0.00", "+0.13", "+0.20", "-2.00", "0", "5", "51"}) << false;
+    QTest::newRow("ten parts, spaces trimmed")
+        << reply(" ok , +1 ,-1, -0.75 ,-1.00, 60 , 10 , 170 ,extra,more") << 1
+        << " ok , +1 ,-1, -0.75 ,-1.00, 60 , 10 , 170 ,extra,more"
+        << QStringList({"+1.00", "-1.00", "-0.75", "-1.00", "60", "15", "165"}) << false;
+    QTest::newRow("six parts") << reply("ok,1,2,3,4,5") << 0 << "ok,1,2,3,4,5" << previous << false;
+    QTest::newRow("one part") << reply("Image quality too low") << 0 << "Image quality too low" << previous << false;
+    QTest::newRow("blank sphere") << reply("ok,,-1,-0.5,-0.5,60,90,90") << 0 << "ok,,-1,-0.5,-0.5,60,90,90"
+                                  << previous << false;
+    QTest::newRow("message with commas")
+        << reply("Error,pupil,not,found,in,the,video,frames") << 0 << "Error,pupil,not,found,in,the,video,frames"
+        << previous << false;
+    QTest::newRow("nan cylinder") << reply("ok,1,1,nan,0,60,90,90") << 0 << "ok,1,1,nan,0,60,90,90" << previous
+                                  << false;
+    QTest::newRow("inf sphere") << reply("ok,inf,1,0,0,60,90,90") << 0 << "ok,inf,1,0,0,60,90,90" << previous
+                                << false;
+    QTest::newRow("text pd and axis still a result") << reply("ok,1,1,-1,-1,n/a,x,y") << 1 << "ok,1,1,-1,-1,n/a,x,y"
+                                                     << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "n/a", "5",
+                                                                     "5"})
+                                                     << false;
+    QTest::newRow("empty body") << reply("") << 0 << "No Response" << previous << true;
+    QTest::newRow("error status") << QStringList({"--script", "status:500 ok,1,1,1,1,1,1,1"}) << 0
+                                  << "No Response" << previous << true;
+    QTest::newRow("connection closed") << QStringList({"--script", "close"}) << 0 << "No Response" << previous
+                                       << true;
+}
+
+void TestResults::replies()
+{
+    QFETCH(QStringList, service);
+    QFETCH(int, result);
+    QFETCH(QString, photoResult);
+    QFETCH(QStringList, values);
+    QFETCH(bool, wifiRefresh);
+
+    TestRoot root;
+    if (service.first() == QLatin1String("--script")) {
+        QString line = service.at(1);
+        line.replace(QLatin1Char(':'), QLatin1Char(' '));
+        service[1] = root.write(QStringLiteral("/standin/analysis.script"), line.toUtf8() + '\n');
+    }
+    AnalysisService analysis(root, service);
+    QVERIFY(analysis.port() > 0);
+    pointAllRegionsAt(analysis.base());
+    root.write(QStringLiteral("/tmp/pupil_video.avi"), "RIFF....AVI ");
+
+    GData data;
+    common net;
+    data.m_pCommon = &net;
+    setResults(data, {"+9.00", "+9.00", "+9.00", "+9.00", "99", "99", "99"});
+    QCOMPARE(data.uploadAVIFile(), result);
+    QCOMPARE(data.m_strPhotoResult, photoResult);
+    QCOMPARE(resultsOf(data), values);
+    QCOMPARE(bool(data.m_bWifiRefresh), wifiRefresh);
+    // The upload reached the service (a closed connection is sent twice by the network layer).
+    QVERIFY(!analysis.requests().isEmpty());
+}
+
+void TestResults::uploadRequest_data()
+{
+    QTest::addColumn<int>("region");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("US") << 0 << "analysis/us" << "/production/";
+    QTest::newRow("India") << 1 << "analysis/india" << "/production/";
+    QTest::newRow("China") << 2 << "analysis/china" << "/upload_pupil_images/";
+    QTest::newRow("Philippines") << 3 << "analysis/philippines" << "/production/";
+    QTest::newRow("other code is US") << 9 << "analysis/us" << "/production/";
+    QTest::newRow("negative code is US") << -1 << "analysis/us" << "/production/";
+}
+
+void TestResults::uploadRequest()
+{
+    QFETCH(int, region);
+    QFETCH(QString, key);
+    QFETCH(QString, path);
+
+    TestRoot root;
+    AnalysisService analysis(root, {QStringLiteral("--ffprobe")});
+    QVERIFY(analysis.port() > 0);
+    // Only the region's own service answers; the others point nowhere.
+    pointAllRegionsAt(QStringLiteral("http://127.0.0.1:1"));
+    DeviceSettings::setValue(key, analysis.base());
+
+    const QString video = root.path(QStringLiteral("/tmp/pupil_video.avi"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=96x64:rate=15",
+                                            "-frames:v", "6", "-c:v", "libx264", video});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QFile file(video);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+
+    GData data;
+    common net;
+    data.m_pCommon = &net;
+    data.m_nRegion = region;
+    QCOMPARE(data.uploadAVIFile(), 1);
+
+    const QList<QJsonObject> requests = analysis.requests();
+    QCOMPARE(requests.size(), 1);
+    const QJsonObject r = requests.first();
+    QCOMPARE(r.value("path").toString(), path + net.GetETNetMACAddress());
+    const QJsonArray parts = r.value("parts").toArray();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.at(0).toObject().value("name").toString(), QStringLiteral("student_info"));
+    QCOMPARE(r.value("fields").toObject().value("student_info").toString(), QStringLiteral("0__0__0__0"));
+    const QJsonObject filePart = parts.at(1).toObject();
+    QCOMPARE(filePart.value("name").toString(), QStringLiteral("pupil_video"));
+    QCOMPARE(filePart.value("filename").toString(), video);
+    QCOMPARE(filePart.value("sha256").toString().toLatin1(), digest);
+    const QJsonObject probe = filePart.value("ffprobe").toObject();
+    QCOMPARE(probe.value("codec_name").toString(), QStringLiteral("h264"));
+    QCOMPARE(probe.value("nb_read_frames").toString(), QStringLiteral("6"));
+}
+
+QTEST_GUILESS_MAIN(TestResults)
+#include "tst_results.moc"
