@@ -29,18 +29,6 @@ bool isUsableRecipient(const QString& to)
     return MailSend::isPlausibleAddress(to);
 }
 
-QString historyText()
-{
-    QFile f(DevicePath::appDir() + QStringLiteral("/CAMCFG/result.txt"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray bytes = f.readAll();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    return QString::fromUtf8(bytes);
-}
-
 QString cell(const QString& value)
 {
     return QLatin1String("<td>") + value.toHtmlEscaped() + QLatin1String("</td>");
@@ -110,7 +98,7 @@ QString GData::smtpSendAttachExt(QString to, QString subject, QString html, QStr
 
 QString GData::smtpSendVideoReport(QString to)
 {
-    const QString text = historyText();
+    const QString text = readTestResult();
     if (text.isEmpty())
         return tr("Fail");
 
