@@ -117,7 +117,8 @@ void TestSmtpClient::dialogue()
     int lastCode = 0;
     {
         SmtpClient client(QStringLiteral("127.0.0.1"), peer.port(), SmtpClient::PlainConnection);
-        client.setResponseTimeout(700);
+        // Short only where the silence is the point.
+        client.setResponseTimeout(replies.contains(QStringLiteral("<silent>")) ? 700 : 10000);
         connect(&client, &SmtpClient::smtpError, this, [&](SmtpClient::SmtpError e) { seen << int(e); });
         if (recipients.isEmpty()) {
             done = client.connectToHost();

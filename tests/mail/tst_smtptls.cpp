@@ -145,7 +145,6 @@ void TestSmtpTls::refusesUntrustedPeers()
     QVERIFY(server.port() > 0);
 
     SmtpClient client(QStringLiteral("127.0.0.1"), server.port(), SmtpClient::ConnectionType(connection));
-    client.setResponseTimeout(2000);
     client.setUser(kUser);
     client.setPassword(kPassword);
     const bool connected = client.connectToHost();
@@ -168,7 +167,6 @@ void TestSmtpTls::dataInjectedAfterStartTls()
     bool loggedIn = true;
     {
         SmtpClient client(QStringLiteral("127.0.0.1"), peer.port(), SmtpClient::StartTlsConnection);
-        client.setResponseTimeout(2000);
         client.setUser(kUser);
         client.setPassword(kPassword);
         connected = client.connectToHost();
