@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QtTest>
 
 namespace {
@@ -61,6 +62,8 @@ private slots:
     void videoReportWithoutHistory_data();
     void videoReportWithoutHistory();
     void videoReportToConfiguredAddress();
+    void senderContract_data();
+    void senderContract();
     void noSecretInAnyLog();
 
 private:
@@ -397,6 +400,71 @@ void TestReportMail::videoReportToConfiguredAddress()
     QCOMPARE(m_data.smtpSendVideoReport(QString()), QStringLiteral("OK"));
     QCOMPARE(ssl.mails().size(), 1);
     QCOMPARE(ssl.envelope(0).value("to").toArray(), QJsonArray{"school@nurse.test"});
+}
+
+void TestReportMail::senderContract_data()
+{
+    QTest::addColumn<QStringList>("outputs");  // null: the sender cannot be started
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("OK at once: one run") << QStringList{"OK"} << "OK" << 1;
+    QTest::newRow("FAIL, then OK") << QStringList{"FAIL", "OK"} << "OK" << 2;
+    QTest::newRow("OK with a line end is a failure") << QStringList{"OK\n", "OK\n"} << "OK\n" << 2;
+    QTest::newRow("second output handed on") << QStringList{"no route", "refused"} << "refused" << 2;
+    QTest::newRow("sender missing: empty output") << QStringList() << "" << 0;
+}
+
+// The hub's side of the sender's interface, with a recording sender in its place.
+void TestReportMail::senderContract()
+{
+    QFETCH(QStringList, outputs);
+    QFETCH(QString, result);
+    QFETCH(int, runs);
+    const QString sender = m_root.path("/root/smtpSend");
+    const QString aside = sender + QStringLiteral(".real");
+    QVERIFY(QFile::rename(sender, aside));
+    const QString dir = m_root.path("/root");
+    if (!outputs.isEmpty()) {
+        m_root.write(QStringLiteral("/root/smtpSend"), R"(#!/usr/bin/python3
+import json, os, sys
+d = os.path.dirname(os.path.abspath(__file__))
+log = os.path.join(d, "sender-runs.json")
+runs = json.load(open(log)) if os.path.exists(log) else []
+outs = json.load(open(os.path.join(d, "sender-outputs.json")))
+runs.append({"args": sys.argv[1:], "attachment": os.path.exists(os.environ["PELORIN_ROOT"] + sys.argv[4])})
+json.dump(runs, open(log, "w"))
+sys.stdout.write(outs[min(len(runs), len(outs)) - 1])
+)");
+        QFile::setPermissions(sender, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_root.write(QStringLiteral("/root/sender-outputs.json"),
+                     QJsonDocument(QJsonArray::fromStringList(outputs)).toJson());
+    }
+    m_root.write(QStringLiteral("/root/CAMCFG/result.txt"),
+                 "Amy,Female,2019-05-04|2024-03-01 10:15,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n");
+    writeVideo();
+
+    const QString r = m_data.smtpSendVideoReport(QString::fromLatin1(kTo));
+    QFile::remove(sender);
+    QVERIFY(QFile::rename(aside, sender));
+    QFile log(dir + QStringLiteral("/sender-runs.json"));
+    const QJsonArray recorded = log.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(log.readAll()).array() : QJsonArray();
+    log.remove();
+    QFile::remove(dir + QStringLiteral("/sender-outputs.json"));
+
+    QCOMPARE(r, result);
+    QCOMPARE(recorded.size(), runs);
+    const QString html = QString::fromLatin1(kHeader)
+        + row({"Amy", "Female", "2019-05-04", "2024-03-01 10:15", "-0.50", "+0.25", "90", "-0.75", "-0.00", "5", "62",
+               "Pass"})
+        + QStringLiteral("</table>");
+    for (int i = 0; i < recorded.size(); ++i) {
+        const QJsonObject run = recorded.at(i).toObject();
+        QCOMPARE(run.value("args").toArray(),
+                 (QJsonArray{kTo, "Eye Test Report of Amy/Female/2019-05-04", html,
+                             "/tmp/Amy_Female_2019-05-04_202403011015.avi", i == 0 ? "1" : "0"}));
+        QVERIFY(run.value("attachment").toBool());
+    }
+    QVERIFY(!QFile::exists(m_root.path("/tmp/Amy_Female_2019-05-04_202403011015.avi")));
 }
 
 // Runs last: every message logged by the tests above.
