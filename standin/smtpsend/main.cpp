@@ -1,7 +1,8 @@
 // The device's mail sender: smtpSend <to> <subject> <html> <attachment> <1|0>
 // Sends the HTML body with the attachment (a video) to the recipient through
 // the mail server of the device settings. "1" is the first attempt (TLS from
-// the first byte), "0" the retry (STARTTLS on the submission port). Prints
+// the first byte), "0" the retry (STARTTLS on the submission port). The
+// attachment is a device path (below PELORIN_ROOT on the desktop). Prints
 // exactly "OK" on success, otherwise what failed.
 #include "core/devicepath.h"
 #include "report/mailsend.h"
