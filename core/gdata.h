@@ -113,6 +113,9 @@ public:
     // ---- Mail
     QString smtpSendReport();
     QString smtpSendVideoReport(QString to);
+    QString smtpSendAttach(QString to, QString subject, QString html, QString attachmentPath, bool ssl);
+    QString smtpSend(QString to, QString subject, QString html, bool ssl);
+    QString smtpSendAttachExt(QString to, QString subject, QString html, QString attachmentPath, bool first);
     // ---- (end of mail)
 
     // ---- Printing

@@ -1,0 +1,68 @@
+#include "report/mailsend.h"
+
+#include "core/devicesettings.h"
+#include "report/emailaddress.h"
+#include "report/mimeattachment.h"
+#include "report/mimehtml.h"
+#include "report/mimemessage.h"
+#include "report/mimemultipart.h"
+#include "report/smtpclient.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace MailSend {
+
+Outcome deliver(const QString& to, const QString& subject, const QString& html, const QString& attachmentFile,
+                const QString& attachmentType, bool ssl)
+{
+    const QString account = DeviceSettings::mailAccount();
+    SmtpClient smtp(DeviceSettings::mailHost(),
+                    ssl ? DeviceSettings::mailSslPort() : DeviceSettings::mailStartTlsPort(),
+                    ssl ? SmtpClient::SslConnection : SmtpClient::StartTlsConnection);
+    smtp.setUser(account);
+    smtp.setPassword(DeviceSettings::mailPassword());
+
+    MimeMessage message(true);
+    message.setSender(new EmailAddress(account, account));
+    message.addRecipient(new EmailAddress(to, to), MimeMessage::RecipientTo);
+    message.setSubject(subject);
+
+    MimeHtml htmlPart;
+    htmlPart.setHtml(html);
+    MimeMultiPart mixed(MimeMultiPart::MultiPartMixed);
+    QScopedPointer<MimeAttachment> attachment;
+    if (attachmentFile.isEmpty()) {
+        message.addPart(&htmlPart);
+    } else {
+        mixed.addPart(&htmlPart);
+        QFile file(attachmentFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return AttachmentUnreadable;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        attachment.reset(new MimeAttachment(bytes, QFileInfo(attachmentFile).fileName()));
+        attachment->setContentType(attachmentType);
+        mixed.addPart(attachment.data());
+        message.addPart(&mixed);
+    }
+
+    if (!smtp.connectToHost())
+        return ConnectFailed;
+    if (!smtp.login())
+        return LoginFailed;
+    if (!smtp.sendMail(message))
+        return SendFailed;
+    smtp.quit();
+    return Sent;
+}
+
+bool isPlausibleAddress(const QString& address)
+{
+    static const QRegularExpression form(QStringLiteral("^[^\\s\\x00-\\x1f\\x7f<>()\\[\\],;:\"@\\\\]+"
+                                                        "@[^\\s\\x00-\\x1f\\x7f<>()\\[\\],;:\"@\\\\]+$"));
+    return !address.startsWith(QLatin1Char('-')) && form.match(address).hasMatch();
+}
+
+} // namespace MailSend

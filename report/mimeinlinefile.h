@@ -1,0 +1,15 @@
+#pragma once
+
+#include "report/mimefile.h"
+
+// A file part shown inline.
+class MimeInlineFile : public MimeFile
+{
+    Q_OBJECT
+public:
+    explicit MimeInlineFile(QFile* file);
+    ~MimeInlineFile() override;
+
+protected:
+    void prepare() override;
+};

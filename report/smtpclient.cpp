@@ -1,0 +1,352 @@
+#include "report/smtpclient.h"
+
+#include "core/devicesettings.h"
+#include "report/emailaddress.h"
+#include "report/mimemessage.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+namespace {
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool breaksLine(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// Every line end of the message becomes CR LF, then lines that begin with "."
+// get a second one.
+QByteArray dataBlock(const QString& text)
+{
+    QByteArray in = text.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + in.size() / 32 + 4);
+    bool lineStart = true;
+    for (int i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < in.size() && in.at(i + 1) == '\n')
+                ++i;
+            out += "\r\n";
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == '.')
+            out += '.';
+        out += c;
+        lineStart = false;
+    }
+    return out;
+}
+
+} // namespace
+
+SmtpClient::SmtpClient(const QString& host, int port, ConnectionType connectionType)
+    : socket(nullptr)
+    , host(host)
+    , port(port)
+    , connectionType(connectionType)
+    , name(QStringLiteral("localhost"))
+    , authMethod(AuthPlain)
+    , connectionTimeout(5000)
+    , responseTimeout(5000)
+    , sendMessageTimeout(60000)
+    , responseCode(0)
+{
+    setConnectionType(connectionType);
+}
+
+SmtpClient::~SmtpClient() = default;
+
+void SmtpClient::setConnectionType(ConnectionType ct)
+{
+    connectionType = ct;
+    delete socket;
+    socket = nullptr;
+    switch (ct) {
+    case PlainConnection:
+        socket = new QTcpSocket(this);
+        break;
+    case SslConnection:
+    case StartTlsConnection: {
+        auto* ssl = new QSslSocket(this);
+        ssl->setSslConfiguration(DeviceSettings::sslConfiguration());
+        socket = ssl;
+        break;
+    }
+    }
+    connect(socket, &QAbstractSocket::stateChanged, this, &SmtpClient::socketStateChanged);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &SmtpClient::socketError);
+    connect(socket, &QIODevice::readyRead, this, &SmtpClient::socketReadyRead);
+}
+
+const QString& SmtpClient::getHost() const { return host; }
+void SmtpClient::setHost(const QString& host) { this->host = host; }
+int SmtpClient::getPort() const { return port; }
+void SmtpClient::setPort(int port) { this->port = port; }
+const QString& SmtpClient::getName() const { return name; }
+void SmtpClient::setName(const QString& name) { this->name = name; }
+SmtpClient::ConnectionType SmtpClient::getConnectionType() const { return connectionType; }
+const QString& SmtpClient::getUser() const { return user; }
+void SmtpClient::setUser(const QString& user) { this->user = user; }
+const QString& SmtpClient::getPassword() const { return password; }
+void SmtpClient::setPassword(const QString& password) { this->password = password; }
+SmtpClient::AuthMethod SmtpClient::getAuthMethod() const { return authMethod; }
+void SmtpClient::setAuthMethod(AuthMethod method) { authMethod = method; }
+const QString& SmtpClient::getResponseText() const { return responseText; }
+int SmtpClient::getResponseCode() const { return responseCode; }
+int SmtpClient::getConnectionTimeout() const { return connectionTimeout; }
+void SmtpClient::setConnectionTimeout(int msec) { connectionTimeout = msec; }
+int SmtpClient::getResponseTimeout() const { return responseTimeout; }
+void SmtpClient::setResponseTimeout(int msec) { responseTimeout = msec; }
+int SmtpClient::getSendMessageTimeout() const { return sendMessageTimeout; }
+void SmtpClient::setSendMessageTimeout(int msec) { sendMessageTimeout = msec; }
+QTcpSocket* SmtpClient::getSocket() { return socket; }
+
+bool SmtpClient::connectToHost()
+{
+    switch (connectionType) {
+    case SslConnection:
+        static_cast<QSslSocket*>(socket)->connectToHostEncrypted(host, quint16(port));
+        break;
+    case PlainConnection:
+    case StartTlsConnection:
+        socket->connectToHost(host, quint16(port), QIODevice::ReadWrite);
+        break;
+    }
+
+    if (!socket->waitForConnected(connectionTimeout)) {
+        emit smtpError(ConnectionTimeoutError);
+        return false;
+    }
+
+    try {
+        waitForResponse();
+        if (responseCode != 220) {
+            emit smtpError(TransientReplyError);
+            return false;
+        }
+
+        sendMessage(QLatin1String("EHLO ") + name);
+        waitForResponse();
+        if (responseCode != 250) {
+            emit smtpError(TransientReplyError);
+            return false;
+        }
+
+        if (connectionType == StartTlsConnection) {
+            sendMessage(QStringLiteral("STARTTLS"));
+            waitForResponse();
+            if (responseCode != 220) {
+                emit smtpError(TransientReplyError);
+                return false;
+            }
+            // Bytes that came before the handshake were never protected by
+            // TLS; a server that sends them is not trusted any further.
+            if (socket->bytesAvailable() > 0) {
+                qDebug("SMTP: unexpected data after STARTTLS, connection dropped");
+                socket->abort();
+                return false;
+            }
+
+            auto* ssl = static_cast<QSslSocket*>(socket);
+            ssl->startClientEncryption();
+            if (!ssl->waitForEncrypted(connectionTimeout)) {
+                qDebug() << ssl->errorString();
+                emit smtpError(ConnectionTimeoutError);
+                return false;
+            }
+
+            sendMessage(QLatin1String("EHLO ") + name);
+            waitForResponse();
+            if (responseCode != 250) {
+                emit smtpError(TransientReplyError);
+                return false;
+            }
+        }
+    } catch (const StepException&) {
+        return false;
+    }
+    return true;
+}
+
+bool SmtpClient::login()
+{
+    return login(user, password, authMethod);
+}
+
+bool SmtpClient::login(const QString& user, const QString& password, AuthMethod method)
+{
+    // Credentials only ever travel encrypted.
+    auto* ssl = qobject_cast<QSslSocket*>(socket);
+    if (!ssl || !ssl->isEncrypted()) {
+        qDebug("SMTP: login refused on an unencrypted connection");
+        emit smtpError(AuthenticationFailedError);
+        return false;
+    }
+
+    try {
+        if (method == AuthPlain) {
+            const QByteArray credentials = QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0') + password.toUtf8();
+            sendMessage(QLatin1String("AUTH PLAIN ") + QString::fromLatin1(credentials.toBase64()));
+            waitForResponse();
+            if (responseCode != 235) {
+                emit smtpError(AuthenticationFailedError);
+                return false;
+            }
+        } else if (method == AuthLogin) {
+            sendMessage(QStringLiteral("AUTH LOGIN"));
+            waitForResponse();
+            if (responseCode != 334) {
+                emit smtpError(AuthenticationFailedError);
+                return false;
+            }
+            sendMessage(QString::fromLatin1(user.toUtf8().toBase64()));
+            waitForResponse();
+            if (responseCode != 334) {
+                emit smtpError(AuthenticationFailedError);
+                return false;
+            }
+            sendMessage(QString::fromLatin1(password.toUtf8().toBase64()));
+            waitForResponse();
+            if (responseCode != 235) {
+                emit smtpError(AuthenticationFailedError);
+                return false;
+            }
+        }
+    } catch (const StepException&) {
+        emit smtpError(AuthenticationFailedError);
+        return false;
+    }
+    return true;
+}
+
+bool SmtpClient::sendMail(MimeMessage& email)
+{
+    const QString from = email.getSender() ? email.getSender()->getAddress() : QString();
+    QStringList recipients;
+    for (auto type : {MimeMessage::RecipientTo, MimeMessage::RecipientCc, MimeMessage::RecipientBcc}) {
+        for (const EmailAddress* a : email.getRecipients(type))
+            recipients << a->getAddress();
+    }
+    // An address with a line break would smuggle in commands of its own.
+    if (breaksLine(from)) {
+        qDebug("SMTP: sender address refused");
+        return false;
+    }
+    for (const QString& r : qAsConst(recipients)) {
+        if (breaksLine(r)) {
+            qDebug("SMTP: recipient address refused");
+            return false;
+        }
+    }
+
+    try {
+        sendMessage(QLatin1String("MAIL FROM:<") + from + QLatin1Char('>'));
+        waitForResponse();
+        if (responseCode != 250)
+            return false;
+
+        for (const QString& r : qAsConst(recipients)) {
+            sendMessage(QLatin1String("RCPT TO:<") + r + QLatin1Char('>'));
+            waitForResponse();
+            if (responseCode != 250)
+                return false;
+        }
+
+        sendMessage(QStringLiteral("DATA"));
+        waitForResponse();
+        if (responseCode != 354)
+            return false;
+
+        writeData(dataBlock(email.toString()) + "\r\n");
+
+        sendMessage(QStringLiteral("."));
+        waitForResponse();
+        if (responseCode != 250)
+            return false;
+    } catch (const StepException&) {
+        return false;
+    }
+    return true;
+}
+
+void SmtpClient::quit()
+{
+    try {
+        sendMessage(QStringLiteral("QUIT"));
+    } catch (const SendMessageTimeoutException&) {
+        const auto state = socket->state();
+        if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::ConnectingState
+            || state == QAbstractSocket::HostLookupState)
+            socket->disconnectFromHost();
+    } catch (const RefusedTextException&) {
+    }
+}
+
+void SmtpClient::waitForResponse()
+{
+    for (;;) {
+        // A line that is already buffered is read without waiting.
+        if (!socket->canReadLine() && !socket->waitForReadyRead(responseTimeout)) {
+            emit smtpError(ResponseTimeoutError);
+            throw ResponseTimeoutException();
+        }
+
+        while (socket->canReadLine()) {
+            QByteArray line = socket->readLine();
+            const int nul = line.indexOf('\0');
+            if (nul >= 0)
+                line.truncate(nul);
+            responseText = QString::fromUtf8(line);
+
+            const bool ok = line.size() >= 3 && isAsciiDigit(line.at(0)) && isAsciiDigit(line.at(1))
+                && isAsciiDigit(line.at(2));
+            responseCode = ok ? responseText.leftRef(3).toInt() : 0;
+
+            if (responseCode / 100 == 4)
+                emit smtpError(TransientReplyError);
+            if (responseCode / 100 == 5)
+                emit smtpError(PermanentReplyError);
+
+            // "250 text" and a bare "250" end the reply; "250-" continues it.
+            if (responseText.size() >= 4) {
+                const QChar sep = responseText.at(3);
+                if (sep == QLatin1Char(' ')
+                    || (ok && (sep == QLatin1Char('\r') || sep == QLatin1Char('\n'))))
+                    return;
+            }
+        }
+    }
+}
+
+void SmtpClient::sendMessage(const QString& text)
+{
+    if (breaksLine(text))
+        throw RefusedTextException();
+    writeData(text.toUtf8() + "\r\n");
+}
+
+void SmtpClient::writeData(const QByteArray& bytes)
+{
+    // One deadline for the whole write, however many chunks it takes.
+    const QDeadlineTimer deadline(sendMessageTimeout);
+    socket->write(bytes);
+    do {
+        if (!socket->waitForBytesWritten(int(deadline.remainingTime()))) {
+            emit smtpError(SendMessageTimeoutError);
+            throw SendMessageTimeoutException();
+        }
+    } while (socket->bytesToWrite() > 0);
+}
+
+void SmtpClient::socketStateChanged(QAbstractSocket::SocketState) {}
+void SmtpClient::socketError(QAbstractSocket::SocketError) {}
+void SmtpClient::socketReadyRead() {}
