@@ -166,6 +166,8 @@ void TestWifiHub::statusAndDhcp_data()
         << kClinicBssid << "Ward" << clinic << "lease" << 1 << "Clinic" << kClinicBssid;
     QTest::newRow("no lease: not remembered")
         << "02:1a:11:f0:00:09" << "Clinic" << clinic << "nolease" << 1 << "Clinic" << "02:1a:11:f0:00:09";
+    QTest::newRow("DHCP server silent: udhcpc stopped, not remembered")
+        << "" << "" << clinic << "hang" << 1 << "Clinic" << "";
     QTest::newRow("not completed: nothing kept, last kept")
         << "02:1a:11:f0:00:09" << "Ward" << "bssid=02:1a:11:f0:00:01\nssid=Clinic\nwpa_state=ASSOCIATING\n"
         << "lease" << 0 << "" << "02:1a:11:f0:00:09";
@@ -188,7 +190,10 @@ void TestWifiHub::statusAndDhcp()
     g_pData->m_strLastSSID = lastSsid;
     WifiLists lists;
     lists.m_strConnectedSSID = QStringLiteral("stale");
+    QElapsedTimer timer;
+    timer.start();
     g_pData->analyseWIFIStatus(status, lists);
+    QVERIFY2(timer.elapsed() < CmdUtil::timeoutFor(QStringLiteral("udhcpc")) + 5000, "udhcpc is waited for boundedly");
     QCOMPARE(lists.m_strConnectedSSID, connected);
     QCOMPARE(m_wifi->dhcpCalls().size(), dhcpRuns);
     QCOMPARE(g_pData->m_strLastBSSID, newLastBssid);
