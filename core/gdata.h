@@ -108,6 +108,11 @@ public:
     bool deleteWIFI(QString ssid);
     bool updateTimeFromeWeb();
     void timerInternetTime();
+    // Each reads one wpa_cli output into lists; getWIFIInfo publishes them as
+    // one snapshot.
+    void analyseWIFIResult(QString& text, WifiLists& lists);
+    void analyseWIFIStatus(QString& text, WifiLists& lists);
+    void analyseWIFIAPList(QString& text, WifiLists& lists);
     // ---- (end of network)
 
     // ---- Mail

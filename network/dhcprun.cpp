@@ -1,0 +1,20 @@
+#include "network/dhcprun.h"
+
+#include "network/cmdutil.h"
+#include "network/processrun.h"
+
+#include <QDebug>
+
+namespace DhcpRun {
+
+bool lease(const QStringList& arguments)
+{
+    const QString program = QStringLiteral("udhcpc");
+    const ProcessRun::Result r = ProcessRun::run(program, arguments, CmdUtil::timeoutFor(program));
+    const bool ok = r.started && !r.timedOut && r.exitCode == 0;
+    if (!ok)
+        qDebug("udhcpc got no lease (started %d, timed out %d, exit %d)", r.started, r.timedOut, r.exitCode);
+    return ok;
+}
+
+} // namespace DhcpRun

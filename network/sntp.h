@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+// The SNTP client exchange: one 48-byte request, one checked reply.
+namespace Sntp {
+
+// Seconds from 1900-01-01 to 1970-01-01.
+constexpr qint64 kNtpToUnix = 2208988800LL;
+
+// NTP seconds (low 32 bits) of a Unix time.
+quint32 ntpSeconds(qint64 unixSeconds);
+
+// Unix time of NTP seconds: values with the top bit clear lie after
+// 2036-02-07 (the next NTP era).
+qint64 unixSeconds(quint32 ntpSeconds);
+
+// The request: leap 0, version 3, client mode, poll 2^4 s, precision 2^-6 s,
+// root delay and dispersion 1.0 s, transmit seconds as given, fraction 0.
+QByteArray request(quint32 transmitSeconds);
+
+// Checks a reply against the request it answers. Accepted: at least 48 bytes,
+// leap indicator 0-2, version 1-4, mode 4 (server) or 5 (broadcast), stratum
+// 1-15, originate timestamp equal to the request's transmit timestamp and a
+// non-zero transmit timestamp. *unixTime gets the server's transmit seconds.
+bool parseReply(const QByteArray& reply, const QByteArray& sentRequest, qint64* unixTime);
+
+// Of several datagrams read at once, the last acceptable one answers.
+bool pickReply(const QList<QByteArray>& datagrams, const QByteArray& sentRequest, qint64* unixTime);
+
+} // namespace Sntp

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Readers of the texts that wpa_cli prints, and the checks on what is handed
+// to it. Pure functions: no process is started here.
+namespace WifiText {
+
+// One network in range, as read from a scan-result line.
+struct ScanEntry
+{
+    QString level;   // as printed (dBm)
+    QString flags;
+    QString ssid;    // decoded
+};
+
+// The values of a status text that decide about the association.
+struct Status
+{
+    QString bssid;
+    QString state;
+    QString ssid;    // decoded
+};
+
+// One configured network of the network list.
+struct SavedNetwork
+{
+    int id = 0;
+    QString ssid;    // decoded
+};
+
+// A name as printed by wpa_cli (\xNN escapes) as the operator sees it. A name
+// of zero bytes only (a hidden network) decodes to "".
+QString decodeName(const QString& printed);
+
+// Scan results: header skipped, exactly 5 fields, empty names skipped, the
+// first line of a name wins; ordered by level, strongest first.
+QList<ScanEntry> parseScanResults(const QString& text);
+
+// Status: keys matched at the start of each trimmed line; later lines win.
+Status parseStatus(const QString& text);
+
+// Network list: header skipped, lines with at least 3 fields.
+QList<SavedNetwork> parseNetworkList(const QString& text);
+
+// Id of the configured network with that (decoded) name; the last match
+// counts. -1 when the list has fewer than 2 lines or no line matches.
+int findNetworkId(const QString& listText, const QString& ssid);
+
+// Signal poll: the number after "RSSI=" of the first line, else 0.
+int parseRssi(const QString& text);
+
+// State of the last "wpa_state=" line of a status text ("" when none).
+QString lastState(const QString& text);
+
+// A reply of wpa_cli is a success when it reads "OK" with every "\n" removed.
+bool isOk(const QString& reply);
+
+// A WPA passphrase: 8 to 63 printable ASCII characters.
+bool passphraseAcceptable(const QString& psk);
+
+// The value given for "set_network <id> ssid": the name in double quotes, or
+// its UTF-8 bytes in hex when it holds a control character or a quote, so no
+// name can end the value early or start a new line in the saved configuration.
+QString ssidValue(const QString& ssid);
+
+} // namespace WifiText

@@ -1,0 +1,279 @@
+// Network time against loopback SNTP servers: a scripted one and chrony.
+#include "core/devicesettings.h"
+#include "core/gdata.h"
+#include "tests/support/testroot.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// A scripted server (sntp_server.py) for one test.
+class ScriptedServer
+{
+public:
+    ScriptedServer(const QString& folder, const QJsonArray& plan)
+        : m_log(folder + QStringLiteral("/requests.log"))
+    {
+        const QString script = qEnvironmentVariable("PELORIN_SOURCE_DIR") + QStringLiteral("/tests/network/sntp_server.py");
+        m_proc.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_proc.setArguments({script, QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)), m_log});
+        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc.start();
+        if (m_proc.waitForStarted(5000) && m_proc.waitForReadyRead(10000))
+            m_port = m_proc.readLine().trimmed().toInt();
+    }
+    ~ScriptedServer()
+    {
+        m_proc.kill();
+        m_proc.waitForFinished(3000);
+    }
+    int port() const { return m_port; }
+    QList<QByteArray> requests() const
+    {
+        QFile f(m_log);
+        QList<QByteArray> out;
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    out << QByteArray::fromHex(line);
+            }
+        }
+        return out;
+    }
+
+private:
+    QString m_log;
+    QProcess m_proc;
+    int m_port = 0;
+};
+
+QJsonObject answer(int mode, int stratum, qint64 tx, int leap = 0, const QString& orig = QStringLiteral("echo"),
+                   int len = 48)
+{
+    return QJsonObject{{"li", leap}, {"vn", 3}, {"mode", mode}, {"stratum", stratum}, {"tx", tx},
+                       {"orig", orig}, {"len", len}};
+}
+
+// One entry per request: the replies it gets.
+QJsonArray plan(std::initializer_list<QJsonArray> rounds)
+{
+    QJsonArray out;
+    for (const QJsonArray& r : rounds)
+        out.append(r);
+    return out;
+}
+
+int freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return s.localPort();
+}
+
+} // namespace
+
+class TestNetworkTime : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void exchange_data();
+    void exchange();
+    void requestOnTheWire();
+    void noServerFailsWithinTimeout_data();
+    void noServerFailsWithinTimeout();
+    void clockSetOnceAfterAFailedAttempt();
+    void realServerChrony();
+
+private:
+    void useServer(int port)
+    {
+        QVERIFY(DeviceSettings::setValue(QStringLiteral("time/host"), QStringLiteral("127.0.0.1")));
+        QVERIFY(DeviceSettings::setValue(QStringLiteral("time/port"), QString::number(port)));
+    }
+    QStringList clockSets() const { return m_root->recordedActions().filter(QRegularExpression("^setclock ")); }
+
+    std::unique_ptr<TestRoot> m_root;
+};
+
+void TestNetworkTime::initTestCase()
+{
+    g_pData = new GData(nullptr);
+}
+
+void TestNetworkTime::init()
+{
+    m_root = std::make_unique<TestRoot>();
+    g_pData->m_bTimeSynced = false;
+}
+
+void TestNetworkTime::cleanup()
+{
+    m_root.reset();
+}
+
+void TestNetworkTime::exchange_data()
+{
+    QTest::addColumn<QJsonArray>("replies");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<qint64>("clock");
+
+    QTest::newRow("valid: DD 00 00 00") << QJsonArray{answer(4, 2, 0xDD000000LL)} << true << qint64(1498775936);
+    QTest::newRow("after 2036") << QJsonArray{answer(4, 1, 0x00000100LL)} << true << qint64(2085978752);
+    QTest::newRow("with key and digest") << QJsonArray{answer(4, 2, 0xDD000000LL, 0, "echo", 68)} << true
+                                         << qint64(1498775936);
+    QTest::newRow("short") << QJsonArray{answer(4, 2, 0xDD000000LL, 0, "echo", 8)} << false << qint64(0);
+    QTest::newRow("empty datagram") << QJsonArray{answer(4, 2, 0xDD000000LL, 0, "echo", 0)} << false << qint64(0);
+    QTest::newRow("wrong mode") << QJsonArray{answer(3, 2, 0xDD000000LL)} << false << qint64(0);
+    QTest::newRow("stratum 0") << QJsonArray{answer(4, 0, 0xDD000000LL)} << false << qint64(0);
+    QTest::newRow("zero time") << QJsonArray{answer(4, 2, 0)} << false << qint64(0);
+    QTest::newRow("not synchronised") << QJsonArray{answer(4, 2, 0xDD000000LL, 3)} << false << qint64(0);
+    QTest::newRow("not an answer to our request") << QJsonArray{answer(4, 2, 0xDD000000LL, 0, "zero")} << false
+                                                  << qint64(0);
+    QTest::newRow("no reply") << QJsonArray{} << false << qint64(0);
+}
+
+void TestNetworkTime::exchange()
+{
+    QFETCH(QJsonArray, replies);
+    QFETCH(bool, result);
+    QFETCH(qint64, clock);
+
+    ScriptedServer server(m_root->root(), plan({replies}));
+    QVERIFY(server.port() > 0);
+    useServer(server.port());
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(g_pData->updateTimeFromeWeb(), result);
+    QVERIFY(t.elapsed() < 4000);
+    QCOMPARE(server.requests().size(), 1);
+    if (result)
+        QCOMPARE(clockSets(), QStringList{QStringLiteral("setclock %1").arg(clock)});
+    else
+        QVERIFY(clockSets().isEmpty());
+}
+
+void TestNetworkTime::requestOnTheWire()
+{
+    ScriptedServer server(m_root->root(), plan({QJsonArray{answer(4, 2, 0xDD000000LL)}}));
+    useServer(server.port());
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    QVERIFY(g_pData->updateTimeFromeWeb());
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    QCOMPARE(server.requests().size(), 1);
+
+    int exitCode = -1;
+    const QByteArray out = runPython(QStringLiteral(
+        "import struct,sys\n"
+        "d=sys.stdin.buffer.read()\n"
+        "s,poll,prec,delay,disp=struct.unpack('>BbbII',d[1:12])\n"
+        "tx,frac=struct.unpack('>II',d[40:48])\n"
+        "print(len(d),hex(d[0]),s,poll,prec,hex(delay),hex(disp),d[12:40]==bytes(28),frac,tx-2208988800)\n"),
+        {}, server.requests().at(0), &exitCode);
+    QCOMPARE(exitCode, 0);
+    const QList<QByteArray> f = out.trimmed().split(' ');
+    QCOMPARE(f.size(), 10);
+    QCOMPARE(f.mid(0, 9).join(' '), QByteArray("48 0x1b 0 4 -6 0x10000 0x10000 True 0"));
+    const qint64 sent = f.at(9).toLongLong();
+    QVERIFY2(sent >= before && sent <= after, out.constData());
+}
+
+void TestNetworkTime::noServerFailsWithinTimeout_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("nothing listens on the port") << "127.0.0.1" << freeUdpPort();
+    QTest::newRow("no host configured") << "" << 123;
+}
+
+void TestNetworkTime::noServerFailsWithinTimeout()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QVERIFY(DeviceSettings::setValue(QStringLiteral("time/host"), host));
+    QVERIFY(DeviceSettings::setValue(QStringLiteral("time/port"), QString::number(port)));
+    QElapsedTimer t;
+    t.start();
+    g_pData->timerInternetTime();
+    QVERIFY(t.elapsed() < 3500);
+    QVERIFY(!g_pData->m_bTimeSynced);
+    QVERIFY(clockSets().isEmpty());
+}
+
+void TestNetworkTime::clockSetOnceAfterAFailedAttempt()
+{
+    // First request: a garbage answer; second: a valid one; later ones none.
+    ScriptedServer server(m_root->root(), plan({QJsonArray{answer(4, 0, 0)}, QJsonArray{answer(4, 2, 0xDD000000LL)}}));
+    useServer(server.port());
+    g_pData->timerInternetTime();
+    QVERIFY(!g_pData->m_bTimeSynced);
+    QVERIFY(clockSets().isEmpty());
+    g_pData->timerInternetTime();
+    QVERIFY(g_pData->m_bTimeSynced);
+    g_pData->timerInternetTime();
+    g_pData->timerInternetTime();
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(clockSets(), QStringList{QStringLiteral("setclock 1498775936")});
+}
+
+void TestNetworkTime::realServerChrony()
+{
+    // chronyd serving its own clock on loopback, told never to touch the machine's clock.
+    const QString folder = m_root->root() + QStringLiteral("/chrony");
+    QVERIFY(QDir().mkpath(folder));
+    QProcess chronyd;
+    chronyd.setProcessChannelMode(QProcess::MergedChannels);
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+        const int port = freeUdpPort();
+        const QString conf = folder + QStringLiteral("/chrony.conf");
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("port %1\nbindaddress 127.0.0.1\nallow 127.0.0.1\nlocal stratum 8\n"
+                               "cmdport 0\nbindcmdaddress /\npidfile %2/chronyd.pid\ndriftfile %2/drift\n")
+                    .arg(port)
+                    .arg(folder)
+                    .toUtf8());
+        f.close();
+        const QStringList user = geteuid() == 0 ? QStringList{"-u", "root"} : QStringList{"-U"};
+        chronyd.start(QStringLiteral("/usr/sbin/chronyd"), QStringList{"-x", "-d", "-f", conf} + user);
+        QVERIFY2(chronyd.waitForStarted(5000), "chronyd (Debian package chrony) is not installed");
+        useServer(port);
+        for (int i = 0; i < 40 && chronyd.state() == QProcess::Running; ++i) {
+            if (g_pData->updateTimeFromeWeb()) {
+                answered = true;
+                break;
+            }
+            QThread::msleep(250);
+        }
+        if (!answered) {
+            chronyd.terminate();
+            chronyd.waitForFinished(5000);
+        }
+    }
+    const QByteArray log = chronyd.readAll();
+    QVERIFY2(answered, log.constData());
+
+    const QStringList sets = clockSets();
+    QCOMPARE(sets.size(), 1);
+    const qint64 served = sets.at(0).mid(9).toLongLong();
+    QVERIFY2(qAbs(served - QDateTime::currentSecsSinceEpoch()) <= 5, qPrintable(sets.at(0)));
+
+    chronyd.terminate();
+    QVERIFY(chronyd.waitForFinished(10000));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/chronyd.pid")));
+}
+
+QTEST_GUILESS_MAIN(TestNetworkTime)
+#include "tst_networktime.moc"

@@ -1,0 +1,296 @@
+// The local-socket Wi-Fi service with real local sockets and the stand-in client.
+#include "network/wifiservice/wifiobject.h"
+#include "network/wifiservice/wifithreads.h"
+#include "tests/network/wifistandin.h"
+#include "tests/support/testroot.h"
+
+#include <QLocalSocket>
+#include <QMutex>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_log;
+
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    QMutexLocker lock(&g_logMutex);
+    g_log << text;
+}
+
+QStringList logLines()
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_log;
+}
+
+QJsonArray array(const QStringList& list)
+{
+    return QJsonArray::fromStringList(list);
+}
+
+} // namespace
+
+class TestWifiService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void requests_data();
+    void requests();
+    void deleteOfUnknownNameDoesNothing();
+    void joinSwitchDeleteRoundTrip();
+    void statusPush();
+    void clientOfAnotherUserRefused_data();
+    void clientOfAnotherUserRefused();
+
+private:
+    void startService() { m_service = std::make_unique<WifiObject>(); }
+    std::unique_ptr<QLocalSocket> connectTo(const QString& name)
+    {
+        auto s = std::make_unique<QLocalSocket>();
+        s->connectToServer(WifiObject::socketPath(name));
+        if (!s->waitForConnected(3000))
+            return nullptr;
+        return s;
+    }
+    // The client's commands, without the scans of the status loop.
+    QStringList requestCommands() const
+    {
+        QStringList out;
+        for (const QString& c : m_wifi->commands()) {
+            if (c != QLatin1String("scan") && c != QLatin1String("scan_result"))
+                out << c;
+        }
+        return out;
+    }
+
+    std::unique_ptr<TestRoot> m_root;
+    std::unique_ptr<WifiStandin> m_wifi;
+    std::unique_ptr<WifiObject> m_service;
+};
+
+void TestWifiService::initTestCase()
+{
+    qInstallMessageHandler(captureMessages);
+}
+
+void TestWifiService::init()
+{
+    m_root = std::make_unique<TestRoot>();
+    m_wifi = std::make_unique<WifiStandin>(*m_root);
+    // Request tests: the status loop only reads scan results.
+    enable_scan_wifi = false;
+}
+
+void TestWifiService::cleanup()
+{
+    m_service.reset();
+    m_wifi.reset();
+    m_root.reset();
+    enable_scan_wifi = true;
+}
+
+void TestWifiService::requests_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QStringList>("actions");
+
+    QTest::newRow("reboot") << QList<QByteArray>{"P|reboot|x\n"} << QStringList{"reboot"};
+    QTest::newRow("power-off") << QList<QByteArray>{"P|poweroff|\n"} << QStringList{"poweroff"};
+    QTest::newRow("two requests in one write") << QList<QByteArray>{"P|reboot|x\nP|poweroff|x\r\n"}
+                                               << QStringList{"reboot", "poweroff"};
+    QTest::newRow("one request over two writes") << QList<QByteArray>{"P|reb", "oot|x\n"} << QStringList{"reboot"};
+    QTest::newRow("two fields: ignored") << QList<QByteArray>{"P|reboot\n"} << QStringList();
+    QTest::newRow("neither poweroff nor reboot") << QList<QByteArray>{"P|halt|x\n"} << QStringList();
+    QTest::newRow("unknown op") << QList<QByteArray>{"R|reboot|x\n"} << QStringList();
+    QTest::newRow("not yet ended by a new line") << QList<QByteArray>{"P|reboot|x"} << QStringList();
+}
+
+void TestWifiService::requests()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QStringList, actions);
+    startService();
+    auto client = connectTo(QStringLiteral("ConnectServer"));
+    QVERIFY(client);
+    for (const QByteArray& w : writes) {
+        client->write(w);
+        QVERIFY(client->waitForBytesWritten(2000));
+        QTest::qWait(100);
+    }
+    if (!actions.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->recordedActions(), actions, 5000);
+    QTest::qWait(300);
+    QCOMPARE(m_root->recordedActions(), actions);
+    QCOMPARE(requestCommands(), QStringList());
+}
+
+void TestWifiService::deleteOfUnknownNameDoesNothing()
+{
+    m_wifi->setState(QJsonObject{{"networks", QJsonArray{WifiStandin::net(0, "Ward")}}});
+    startService();
+    auto client = connectTo(QStringLiteral("ConnectServer"));
+    QVERIFY(client);
+    client->write("D|Nope|x\n");
+    QTRY_COMPARE_WITH_TIMEOUT(requestCommands(), QStringList{"list_network"}, 5000);
+    QTest::qWait(500);
+    QCOMPARE(requestCommands(), QStringList{"list_network"});
+    QCOMPARE(client->bytesAvailable(), qint64(0));
+    QVERIFY(m_wifi->savedConfig().isEmpty());
+}
+
+void TestWifiService::joinSwitchDeleteRoundTrip()
+{
+    m_wifi->setState(QJsonObject{
+        {"scan", QJsonArray{WifiStandin::ap("02:1a:11:f0:00:01", -45, "[WPA2-PSK-CCMP][ESS]", "Clinic", "screening42"),
+                            WifiStandin::ap("02:1a:11:f0:00:02", -60, "[WPA2-PSK-CCMP][ESS]", "Ward", "other-secret")}}});
+    startService();
+    auto client = connectTo(QStringLiteral("ConnectServer"));
+    QVERIFY(client);
+
+    // Join: saved before the client re-reads its file, then polled until completed.
+    client->write("A|Clinic|screening42\n");
+    const QStringList joined{"list_network", "add_network", "set_network 0 ssid \"Clinic\"",
+                             "set_network 0 psk \"screening42\"", "list_network", "set_network 0 priority 10",
+                             "enable_network all", "save_config", "reconfigure", "status", "status", "status",
+                             "status", "save_config"};
+    QTRY_COMPARE_WITH_TIMEOUT(requestCommands(), joined, 20000);
+    QVERIFY(m_wifi->savedConfig().contains("ssid=\"Clinic\"\n\tpsk=\"screening42\""));
+
+    // A refused join is reported and leaves nothing saved.
+    m_wifi->clearLogs();
+    client->write("A|Ward|wrong-pass\n");
+    QTRY_VERIFY_WITH_TIMEOUT(client->bytesAvailable() > 0, 20000);
+    QCOMPARE(client->readAll(), QByteArray("4WAY_HANDSHAKE\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(requestCommands().mid(requestCommands().size() - 3),
+                              QStringList({"list_network", "remove_network 1", "save_config"}), 5000);
+    QVERIFY(!m_wifi->savedConfig().contains("Ward"));
+    QVERIFY(m_wifi->savedConfig().contains("Clinic"));
+
+    // Switch to the saved network, then forget it.
+    m_wifi->clearLogs();
+    client->write("H|Clinic|x\n");
+    QTRY_COMPARE_WITH_TIMEOUT(requestCommands(),
+                              QStringList({"list_network", "list_network", "set_network 0 priority 10",
+                                           "enable_network all", "save_config", "reconfigure"}),
+                              10000);
+    m_wifi->clearLogs();
+    client->write("D|Clinic|x\n");
+    QTRY_COMPARE_WITH_TIMEOUT(requestCommands(), QStringList({"list_network", "remove_network 0", "save_config"}),
+                              10000);
+    QVERIFY(!m_wifi->savedConfig().contains("network={"));
+
+    for (const QString& line : logLines()) {
+        QVERIFY2(!line.contains("screening42") && !line.contains("wrong-pass"), qPrintable(line));
+    }
+}
+
+void TestWifiService::statusPush()
+{
+    enable_scan_wifi = true;
+    QJsonObject state{
+        {"scan", QJsonArray{WifiStandin::ap("02:1a:11:f0:00:01", -45, "[WPA2-PSK-CCMP][ESS]", "Clinic")}},
+        {"networks", QJsonArray{WifiStandin::net(0, "Clinic")}},
+        {"join", QJsonObject{{"id", 0}, {"seq", array({"COMPLETED"})}, {"pos", 0}}}};
+    m_wifi->setState(state);
+    startService();
+    auto client = connectTo(QStringLiteral("CurrentServer"));
+    QVERIFY(client);
+
+    auto run = [&](const QString& command) {
+        QProcess p;
+        p.start(m_root->path("/standin/bin/wpa_cli"), {"-i", "wlan0", command});
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput();
+    };
+    auto nextPush = [&]() -> QByteArray {
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (got.isEmpty() && t.elapsed() < 20000) {
+            QTest::qWait(50);
+            got += client->readAll();
+        }
+        QTest::qWait(300);
+        return got + client->readAll();
+    };
+
+    const QByteArray first = nextPush();
+    QCOMPARE(first, run("scan_result") + ',' + run("status") + ',' + run("list_network"));
+    QVERIFY(first.contains("wpa_state=COMPLETED"));
+    QCOMPARE(m_wifi->dhcpCalls(), QList<QStringList>({{"-i", "wlan0"}}));
+
+    // A name with "|" in the scan results cuts the push there.
+    QJsonArray scan = state.value("scan").toArray();
+    scan.append(WifiStandin::ap("02:1a:11:f0:00:03", -70, "[ESS]", "a|b"));
+    state.insert("scan", scan);
+    m_wifi->setState(state);
+    const QByteArray second = nextPush();
+    const QByteArray full = run("scan_result");
+    QCOMPARE(second, full.left(full.indexOf('|')));
+    QCOMPARE(m_wifi->dhcpCalls().size(), 1);
+}
+
+void TestWifiService::clientOfAnotherUserRefused_data()
+{
+    QTest::addColumn<bool>("openPermissions");
+    QTest::addColumn<QByteArray>("outcome");
+    QTest::newRow("socket as created: connection refused") << false << QByteArray("refused");
+    QTest::newRow("socket opened to everyone: peer check closes it") << true << QByteArray("closed");
+}
+
+void TestWifiService::clientOfAnotherUserRefused()
+{
+    QFETCH(bool, openPermissions);
+    QFETCH(QByteArray, outcome);
+    QVERIFY2(geteuid() == 0, "running a client as another user needs root");
+    startService();
+
+    const QString path = WifiObject::socketPath(QStringLiteral("ConnectServer"));
+    struct stat st = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 077), 0);
+    if (openPermissions) {
+        ::chmod(QFile::encodeName(m_root->root()).constData(), 0711);
+        ::chmod(QFile::encodeName(m_root->path("/tmp")).constData(), 0711);
+        ::chmod(QFile::encodeName(path).constData(), 0777);
+    }
+
+    QProcess other;
+    other.start(QStringLiteral("/usr/bin/python3"),
+                {"-c",
+                 "import os,socket,sys\n"
+                 "os.setgroups([]); os.setgid(65534); os.setuid(65534)\n"
+                 "s=socket.socket(socket.AF_UNIX,socket.SOCK_STREAM)\n"
+                 "try:\n s.connect(sys.argv[1])\n"
+                 "except OSError:\n print('refused'); sys.exit(0)\n"
+                 "s.settimeout(5)\n"
+                 "try:\n s.sendall(b'P|reboot|x\\n'); d=s.recv(64); print('closed' if d==b'' else 'data')\n"
+                 "except socket.timeout:\n print('open')\n"
+                 "except OSError:\n print('closed')\n",
+                 path});
+    QVERIFY(other.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(other.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(other.readAllStandardOutput().trimmed(), outcome);
+    QTest::qWait(300);
+    QVERIFY(m_root->recordedActions().isEmpty());
+
+    // The same user is still served.
+    auto client = connectTo(QStringLiteral("ConnectServer"));
+    QVERIFY(client);
+    client->write("P|reboot|x\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_root->recordedActions(), QStringList{"reboot"}, 5000);
+}
+
+QTEST_GUILESS_MAIN(TestWifiService)
+#include "tst_wifiservice.moc"
