@@ -1,6 +1,7 @@
 #include "network/cmdutil.h"
 
 #include "network/processrun.h"
+#include "network/wifitext.h"
 #include "network/systemcontrol.h"
 
 #include <QDebug>
@@ -193,7 +194,8 @@ QString CmdUtil::wireless_selectnetwork(int id)
 
 bool CmdUtil::wireless_is_connected()
 {
-    if (wireless_getstatus().contains(QLatin1String("wpa_state=COMPLETED"))) {
+    // Keys count only at the start of a line: a network may be named anything.
+    if (WifiText::lastState(wireless_getstatus()) == QLatin1String("COMPLETED")) {
         qDebug("WiFi is connected (wpa_cli)");
         return true;
     }

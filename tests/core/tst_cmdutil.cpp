@@ -158,6 +158,8 @@ void TestCmdUtil::isConnected_data()
     QTest::newRow("completed") << QByteArray("bssid=aa\nwpa_state=COMPLETED\nip_address=1.2.3.4\n") << true;
     QTest::newRow("scanning") << QByteArray("wpa_state=SCANNING\n") << false;
     QTest::newRow("lower case") << QByteArray("wpa_state=completed\n") << false;
+    QTest::newRow("network named like the key")
+        << QByteArray("ssid=wpa_state=COMPLETED\nwpa_state=SCANNING\n") << false;
     QTest::newRow("no client") << QByteArray() << false;
 }
 
