@@ -404,7 +404,7 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
             m_queued.pop_front();
             Buffer& b = m_buffers[size_t(index)];
             b.queued = false;
-            b.marker = marker;
+            b.marker = scriptedMarker(marker, &lit);
             b.sequence = m_sequence++;
             fill(b, lit);
             m_done.push_back(index);
@@ -425,7 +425,7 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
             m_queued.pop_front();
             Buffer& b = m_buffers[size_t(index)];
             b.queued = false;
-            b.marker = marker;
+            b.marker = scriptedMarker(marker, &lit);
             b.sequence = m_sequence++;
             fill(b, lit);
             m_done.push_back(index);
@@ -473,6 +473,11 @@ uint32_t StandinCamera::nextMarker(bool* lit)
             marker = 2 * (m_litCount++ % 0x3FFFFFFF) + 1;
         }
     }
+    return marker;
+}
+
+uint32_t StandinCamera::scriptedMarker(uint32_t marker, bool* lit)
+{
     if (!m_markers.isEmpty()) {
         marker = uint32_t(m_markers.takeFirst());
         *lit = (int(marker) % 2) == 1;

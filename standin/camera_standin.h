@@ -40,7 +40,7 @@ public:
     void grantBuffers(int count);              // REQBUFS grants this many (-1: as asked, at most 8)
     void forceFormat(uint32_t width, uint32_t height, uint32_t pixelformat);  // driver's own format
     void shortBuffers(uint32_t bytes);         // QUERYBUF reports this length
-    void setMarkers(const QVector<int>& markers);  // per-frame values of the next frames
+    void setMarkers(const QVector<int>& markers);  // per-frame values of the next captured frames
 
     // --- what happened
     struct Stats
@@ -75,6 +75,7 @@ private:
     void freeBuffers();
     void advance(std::chrono::steady_clock::time_point now);
     uint32_t nextMarker(bool* lit);
+    uint32_t scriptedMarker(uint32_t marker, bool* lit);
     void checkLeds();
     void fill(Buffer& b, bool lit);
     void buildScene();
