@@ -291,9 +291,9 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
                 return fail(EINVAL);
             if (!m_streaming) {
                 m_streaming = true;
-                m_nextFrame = std::chrono::steady_clock::now();
                 if (m_sceneLit.size() != size_t(m_width) * m_height)
                     buildScene();
+                m_nextFrame = std::chrono::steady_clock::now();
                 // Only writes from now on start the LEDs.
                 QFile val(DevicePath::path(QLatin1String(kLedVal)));
                 struct stat st;
@@ -399,7 +399,7 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
         while (!m_queued.empty()) {
             m_nextFrame = now;
             bool lit = false;
-            const uint32_t marker = nextMarker(&lit);
+            const uint32_t marker = nextMarker(now, &lit);
             const int index = m_queued.front();
             m_queued.pop_front();
             Buffer& b = m_buffers[size_t(index)];
@@ -414,7 +414,7 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
     }
     while (m_nextFrame <= now) {
         bool lit = false;
-        const uint32_t marker = nextMarker(&lit);
+        const uint32_t marker = nextMarker(m_nextFrame, &lit);
         if (m_queued.empty()) {
             m_stats.dropped++;
             if (lit)
@@ -438,31 +438,41 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
     }
 }
 
-void StandinCamera::checkLeds()
+void StandinCamera::checkLeds(std::chrono::steady_clock::time_point frameTime)
 {
     struct stat st;
     const QByteArray valPath = QFile::encodeName(DevicePath::path(QLatin1String(kLedVal)));
-    if (::stat(valPath.constData(), &st) != 0)
-        return;
-    const QByteArray stamp = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-                             + QByteArray::number(qint64(st.st_mtim.tv_nsec));
-    if (stamp == m_ledValStamp)
-        return;
-    m_ledValStamp = stamp;
-    QFile val(QFile::decodeName(valPath));
-    QFile loop(DevicePath::path(QLatin1String(kLedLoop)));
-    if (!val.open(QIODevice::ReadOnly) || !loop.open(QIODevice::ReadOnly))
-        return;
-    if (val.readAll().trimmed() != "2")
-        return;
-    const long loops = loop.readAll().trimmed().toLong();
-    m_litRemaining = loops > 0 ? std::min(loops, 1000000L) * 18 : 0;
-    m_ledPhase = 0;
+    if (::stat(valPath.constData(), &st) == 0) {
+        const QByteArray stamp = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+                                 + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+        QFile val(QFile::decodeName(valPath));
+        QFile loop(DevicePath::path(QLatin1String(kLedLoop)));
+        if (stamp != m_ledValStamp && val.open(QIODevice::ReadOnly) && loop.open(QIODevice::ReadOnly)) {
+            m_ledValStamp = stamp;
+            if (val.readAll().trimmed() == "2") {
+                const long loops = loop.readAll().trimmed().toLong();
+                // When the write happened, on the frame clock.
+                timespec real;
+                clock_gettime(CLOCK_REALTIME, &real);
+                const auto ago = std::chrono::seconds(real.tv_sec - st.st_mtim.tv_sec)
+                                 + std::chrono::nanoseconds(real.tv_nsec - st.st_mtim.tv_nsec);
+                m_ledStart = std::chrono::steady_clock::now()
+                             - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
+                m_ledPending = loops > 0 ? std::min(loops, 1000000L) * 18 : 0;
+                m_litRemaining = 0;
+            }
+        }
+    }
+    if (m_ledPending > 0 && frameTime >= m_ledStart) {
+        m_litRemaining = m_ledPending;
+        m_ledPending = 0;
+        m_ledPhase = 0;
+    }
 }
 
-uint32_t StandinCamera::nextMarker(bool* lit)
+uint32_t StandinCamera::nextMarker(std::chrono::steady_clock::time_point frameTime, bool* lit)
 {
-    checkLeds();
+    checkLeds(frameTime);
     *lit = false;
     uint32_t marker = 0;
     if (m_litRemaining > 0) {

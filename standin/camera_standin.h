@@ -74,9 +74,9 @@ private:
     bool failing(unsigned long request);
     void freeBuffers();
     void advance(std::chrono::steady_clock::time_point now);
-    uint32_t nextMarker(bool* lit);
+    uint32_t nextMarker(std::chrono::steady_clock::time_point frameTime, bool* lit);
     uint32_t scriptedMarker(uint32_t marker, bool* lit);
-    void checkLeds();
+    void checkLeds(std::chrono::steady_clock::time_point frameTime);
     void fill(Buffer& b, bool lit);
     void buildScene();
     int fail(int err);
@@ -109,6 +109,8 @@ private:
     // LEDs: a write of led_val starts 18 x led_loop lit frames.
     QByteArray m_ledValStamp;
     long m_litRemaining = 0;
+    long m_ledPending = 0;
+    std::chrono::steady_clock::time_point m_ledStart;
     long m_ledPhase = 0;
     uint32_t m_litCount = 0;
 
