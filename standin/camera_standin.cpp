@@ -21,6 +21,7 @@ namespace {
 const uint32_t kMaxBuffers = 8;
 const char kLedLoop[] = "/sys/module/vfe_v4l2/parameters/led_loop";
 const char kLedVal[] = "/sys/module/vfe_v4l2/parameters/led_val";
+const int kTakes = 4;
 
 void copyName(uint8_t* dst, size_t size, const char* text)
 {
@@ -533,32 +534,39 @@ void StandinCamera::buildScene()
             m_sceneDark[size_t(y) * w + x] = dark;
         }
     }
-    m_noise.resize(65536 + 4096);
-    for (int8_t& n : m_noise) {
+    // A few noisy takes of each scene, so that drawing a frame is one copy.
+    std::vector<int8_t> noise(size_t(w) + 65536);
+    for (int8_t& n : noise) {
         m_rand = m_rand * 1664525u + 1013904223u;
         n = int8_t(int((m_rand >> 24) % 13) - 6);
+    }
+    m_takes.assign(2 * kTakes, std::vector<unsigned char>(size_t(w) * h));
+    for (int t = 0; t < 2 * kTakes; ++t) {
+        const std::vector<unsigned char>& scene = t < kTakes ? m_sceneDark : m_sceneLit;
+        for (int y = 0; y < h; ++y) {
+            m_rand = m_rand * 1664525u + 1013904223u;
+            const int8_t* n = noise.data() + ((m_rand >> 8) & 0xFFFF);
+            for (int x = 0; x < w; ++x) {
+                const int v = int(scene[size_t(y) * w + x]) + n[x];
+                m_takes[size_t(t)][size_t(y) * w + x] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        }
     }
 }
 
 void StandinCamera::fill(Buffer& b, bool lit)
 {
+    const auto started = std::chrono::steady_clock::now();
     const size_t w = m_width, h = m_height;
-    const std::vector<unsigned char>& scene = lit ? m_sceneLit : m_sceneDark;
-    for (size_t y = 0; y < h; ++y) {
-        m_rand = m_rand * 1664525u + 1013904223u;
-        const int8_t* noise = m_noise.data() + ((m_rand >> 8) & 0xFFFF);
-        const unsigned char* src = scene.data() + y * w;
-        unsigned char* dst = b.memory + y * w;
-        for (size_t x = 0; x < w; ++x) {
-            const int v = int(src[x]) + noise[x & 4095];
-            dst[x] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
-        }
-    }
+    m_rand = m_rand * 1664525u + 1013904223u;
+    const int take = int((m_rand >> 16) % kTakes) + (lit ? kTakes : 0);
+    std::memcpy(b.memory, m_takes[size_t(take)].data(), w * h);
     std::memset(b.memory + w * h, 128, w * h / 2);
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     b.stamp.tv_sec = time_t(us / 1000000);
     b.stamp.tv_usec = suseconds_t(us % 1000000);
+    m_stats.fillNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
 }
 
 void StandinCamera::setPaced(bool paced)

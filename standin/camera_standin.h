@@ -50,6 +50,7 @@ public:
         long litDropped = 0;   // of those, frames the LEDs lit
         long lit = 0;          // lit frames captured
         long dequeued = 0;
+        long long fillNanos = 0;  // time spent drawing frames (the camera's own cost)
         int mapped = 0;        // mappings now held
         int granted = 0;       // buffers of the last REQBUFS
         bool streaming = false;
@@ -115,7 +116,7 @@ private:
     uint32_t m_litCount = 0;
 
     std::vector<unsigned char> m_sceneLit, m_sceneDark;
-    std::vector<int8_t> m_noise;
+    std::vector<std::vector<unsigned char>> m_takes;  // noisy frames: dark ones, then lit ones
     uint32_t m_rand = 0x9E3779B9u;
     Stats m_stats;
 };
