@@ -41,6 +41,17 @@ int xioctl(int fd, unsigned long request, void* arg)
     return rc;
 }
 
+// A buffer descriptor of the capture queue with memory-mapped buffers.
+v4l2_buffer captureBuffer(uint32_t index)
+{
+    v4l2_buffer buf;
+    std::memset(&buf, 0, sizeof(buf));
+    buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buf.memory = V4L2_MEMORY_MMAP;
+    buf.index = index;
+    return buf;
+}
+
 } // namespace
 
 V4l2Device::V4l2Device(int width, int height)
@@ -178,11 +189,7 @@ int V4l2Device::open_device()
 
     const uint32_t frameBytes = uint32_t(m_nWidth) * uint32_t(m_nHeight) * 3 / 2;
     for (int i = 0; i < m_nBufferCount; ++i) {
-        v4l2_buffer buf;
-        std::memset(&buf, 0, sizeof(buf));
-        buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        buf.memory = V4L2_MEMORY_MMAP;
-        buf.index = uint32_t(i);
+        v4l2_buffer buf = captureBuffer(uint32_t(i));
         if (xioctl(m_nFd, VIDIOC_QUERYBUF, &buf) == -1) {
             qDebug("ioctl VIDIOC_QUERYBUF error");
             return -1;
@@ -231,11 +238,7 @@ int V4l2Device::close_device()
 int V4l2Device::start_capture()
 {
     for (int i = 0; i < m_nBufferCount; ++i) {
-        v4l2_buffer buf;
-        std::memset(&buf, 0, sizeof(buf));
-        buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        buf.memory = V4L2_MEMORY_MMAP;
-        buf.index = uint32_t(i);
+        v4l2_buffer buf = captureBuffer(uint32_t(i));
         if (xioctl(m_nFd, VIDIOC_QBUF, &buf) == -1) {
             qDebug("ioctl VIDIOC_QBUF error");
             return -1;
@@ -278,10 +281,7 @@ int V4l2Device::pull_frame(void** vir, void** phys, int* marker, int* length, bo
         return -1;
     }
 
-    v4l2_buffer buf;
-    std::memset(&buf, 0, sizeof(buf));
-    buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    buf.memory = V4L2_MEMORY_MMAP;
+    v4l2_buffer buf = captureBuffer(0);
     const bool ok = xioctl(m_nFd, VIDIOC_DQBUF, &buf) == 0;
     // An index the table does not hold is as bad as no frame at all.
     if (ok && m_pBuffers && buf.index < uint32_t(m_nBufferCount)) {
@@ -318,11 +318,7 @@ int V4l2Device::push_frame()
         qDebug("push_frame error");
         return -1;
     }
-    v4l2_buffer buf;
-    std::memset(&buf, 0, sizeof(buf));
-    buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    buf.memory = V4L2_MEMORY_MMAP;
-    buf.index = uint32_t(m_nCurrentIndex);
+    v4l2_buffer buf = captureBuffer(uint32_t(m_nCurrentIndex));
     if (xioctl(m_nFd, VIDIOC_QBUF, &buf) == -1) {
         qDebug("ioctl VIDIOC_QBUF error");
         return -1;

@@ -28,6 +28,7 @@ public:
 
 VideoSyscalls* defaultVideoSyscalls()
 {
-    static LibcVideoSyscalls layer;
-    return &layer;
+    // Never destroyed: the capture threads use it until the process ends.
+    static LibcVideoSyscalls* layer = new LibcVideoSyscalls;
+    return layer;
 }

@@ -640,6 +640,7 @@ StandinCamera::Stats StandinCamera::stats()
 
 VideoSyscalls* defaultVideoSyscalls()
 {
-    static StandinCamera camera;
-    return &camera;
+    // Never destroyed: the capture threads use it until the process ends.
+    static StandinCamera* camera = new StandinCamera;
+    return camera;
 }

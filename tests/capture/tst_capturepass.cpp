@@ -28,6 +28,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void warmUpPassEndsIdleWithoutSignal();
+    void aimReadingsOnlyOnTheCameraPage();
     void operatorPassRecordsPlayableVideo();
     void passWithoutLedLoops();
     void onlyOddMarkersAreRecorded();
@@ -129,6 +130,21 @@ void TestCapturePass::warmUpPassEndsIdleWithoutSignal()
     QCOMPARE(m_videoSignals, 0);
     QCOMPARE(camera()->stats().litDropped, 0L);
     checkVideo(18);
+}
+
+void TestCapturePass::aimReadingsOnlyOnTheCameraPage()
+{
+    const int unset = -12345;
+    g_pData->m_nCaptureState = CaptureIdle;
+    QTest::qWait(150);
+    g_pData->m_nDistance = unset;
+    g_pData->m_nPitch = unset;
+    QTest::qWait(300);
+    QCOMPARE(g_pData->m_nDistance.load(), unset);
+    QCOMPARE(g_pData->m_nPitch.load(), unset);
+    g_pData->m_nCaptureState = CapturePreview;
+    QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_nDistance != unset && g_pData->m_nPitch != unset, 2000);
+    g_pData->m_nCaptureState = CaptureIdle;
 }
 
 void TestCapturePass::operatorPassRecordsPlayableVideo()
