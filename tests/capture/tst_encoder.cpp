@@ -1,9 +1,13 @@
 #include "capture/cedarxutil.h"
+#include "capture/disp.h"
 #include "core/gdata.h"
 #include "tests/capture/capturetest.h"
 
+#include <QDir>
 #include <QtTest>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,10 +48,12 @@ class TestEncoder : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void videoMemory();
     void keyFramesCarryTheStreamHeader();
     void encodesOnlyWhileStarted();
     void frameLongerThanTheBufferIsNotWritten();
     void hubGrowsItsBufferForALongFrame();
+    void reopenedVideoFileDropsTheOldHandle();
     void preview_data();
     void preview();
 
@@ -59,6 +65,29 @@ void TestEncoder::initTestCase()
 {
     m_root = new TestRoot;
     initCaptureHub(m_root);
+}
+
+void TestEncoder::videoMemory()
+{
+    // The display buffer of start-up: 1920 x 2160 in whole pages, all 0x80.
+    QCOMPARE(disp_buf_len, size_t(4149248));
+    QVERIFY(disp_buf_vir);
+    QCOMPARE(reinterpret_cast<uintptr_t>(disp_buf_vir) % 4096, uintptr_t(0));
+    QVERIFY(std::all_of(disp_buf_vir, disp_buf_vir + disp_buf_len, [](unsigned char b) { return b == 0x80; }));
+
+    const long page = sysconf(_SC_PAGESIZE);
+    unsigned long phys = 7;
+    const unsigned long vir = reinterpret_cast<unsigned long>(disp_buf_vir) + 1234;
+    QCOMPARE(mem_addr_vir2phy(vir, &phys), 0);
+    QCOMPARE(phys % (unsigned long)page, vir % (unsigned long)page);
+
+    // A page never touched is not present: the output stays as it was.
+    void* fresh = mmap(nullptr, size_t(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(fresh != MAP_FAILED);
+    phys = 7;
+    QCOMPARE(mem_addr_vir2phy(reinterpret_cast<unsigned long>(fresh), &phys), -1);
+    QCOMPARE(phys, 7ul);
+    munmap(fresh, size_t(page));
 }
 
 void TestEncoder::keyFramesCarryTheStreamHeader()
@@ -152,6 +181,24 @@ void TestEncoder::hubGrowsItsBufferForALongFrame()
     const QByteArray bytes(reinterpret_cast<const char*>(g_pData->m_pH264Buf), g_pData->m_nH264Size);
     QCOMPARE(nalType(bytes, 0), 7);
     g_pData->m_pCedarxUtil->CloseCedarX();
+}
+
+static int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+}
+
+void TestEncoder::reopenedVideoFileDropsTheOldHandle()
+{
+    const int before = openDescriptors();
+    QCOMPARE(g_pData->AVIFileOpen(), 1);
+    QCOMPARE(g_pData->AVIFileOpen(), 1);
+    QCOMPARE(openDescriptors(), before + 1);
+    QCOMPARE(g_pData->AVIFileClose(), 0);
+    QCOMPARE(openDescriptors(), before);
+    QCOMPARE(QFileInfo(m_root->path("/tmp/pupil_video.avi")).size(), qint64(2056));
+    // Closing twice finds no handle.
+    QCOMPARE(g_pData->AVIFileClose(), -1);
 }
 
 void TestEncoder::preview_data()
