@@ -7,6 +7,7 @@
 #include "capture/videosyscalls.h"
 #include "capture/videothread.h"
 #include "core/gdata.h"
+#include "network/cmdutil.h"
 #include "standin/camera_standin.h"
 #include "tests/capture/capturetest.h"
 
@@ -55,6 +56,9 @@ void TestCapturePass::initTestCase()
     m_root = new TestRoot;
     installLogCollector();
     initCaptureHub(m_root);
+    // DeviceThread runs the Wi-Fi and clock steps through the command runner.
+    if (!g_pCmdUtil)
+        g_pCmdUtil = new CmdUtil(nullptr);
     g_pData->m_nLedLoop = 1;
     m_camera = new CameraThread;
     m_video = new VideoThread;
