@@ -1,5 +1,7 @@
 #include "core/gdata.h"
 
+#include "capture/OSAL_Queue.h"
+#include "capture/disp.h"
 #include "core/camcfg.h"
 #include "core/common.h"
 #include "core/devicepath.h"
@@ -17,6 +19,7 @@ GData::GData(QObject* parent)
     : QObject(parent)
     , m_strVersion(QStringLiteral("v2.7.5"))
 {
+    OSAL_QueueCreate(&m_queueH264, 30);
 }
 
 void GData::Init(QApplication* application)
@@ -28,10 +31,10 @@ void GData::Init(QApplication* application)
 
 void GData::InitData()
 {
-    const size_t previewBytes = size_t(m_nCaptureWidth) * size_t(2 * m_nCaptureHeight);
-    m_pPreviewBuf = static_cast<unsigned char*>(std::aligned_alloc(4096, previewBytes));
-    if (!m_pPreviewBuf)
+    hwd_alloc_buffer(m_nCaptureWidth, 2 * m_nCaptureHeight);
+    if (!disp_buf_vir)
         std::exit(1);
+    m_pPreviewBuf = disp_buf_vir;
     m_pH264Buf = static_cast<unsigned char*>(std::malloc(size_t(m_nH264Width) * size_t(m_nH264Height) / 2));
     if (!m_pH264Buf)
         std::exit(1);

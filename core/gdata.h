@@ -66,6 +66,30 @@ public:
     // ---- (end of helpers)
 
     // ---- Capture: camera, encoder, queue, AVI writer
+    int V4l2DeviceOpen();
+    int V4l2DeviceClose();
+    int V4l2DevicePullFrame();
+    int V4l2DevicePushFrame();
+    int getCameraRetryCount();
+    int setCameraRetryCount(int count);
+    int RAW2H264();
+    int RAW2IMG();
+    int convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
+                                        unsigned pw, unsigned ph);
+    int H264Enqueue();
+    int H264Dequeue();
+    void H264Emptyqueue();
+    int AVIFileOpen();
+    void AVIFileWrite();
+    int AVIFileClose();
+    // The queue record of this hub (created by the constructor).
+    static struct OSAL_QUEUE& newH264QueueRecord();
+
+    std::atomic<int> m_nFrameLength{0};
+    struct OSAL_QUEUE& m_queueH264 = newH264QueueRecord();
+    std::atomic<struct H264Frame*> m_pH264Frame{nullptr};
+    std::atomic<struct avi_t*> m_pAviFile{nullptr};
+    int m_nH264Capacity = 0;  // bytes of m_pH264Buf
     // ---- (end of capture)
 
     // ---- Sensors, flash and power
@@ -112,6 +136,14 @@ public:
     // ---- Printing
     QString printResult();
     QString printTestpage();
+    QString bluetoothPrintString(QString& text);
+    QString bluetoothPrintResult();
+    QString bluetoothPrintTestpage();
+    QString httpPrintString(QString& msg);
+    // Signature of a cloud-print request (MD5 with the signing key last).
+    static QString httpPrintGetMD5(QString memberCode, QString deviceID, QString msgNo, QString reqTime);
+    QString httpPrintResult();
+    QString httpPrintTestpage();
     // ---- (end of printing)
 
     // ---- Version files and system switch

@@ -1,0 +1,36 @@
+#include "capture/camerathread.h"
+
+#include "core/gdata.h"
+
+CameraThread::CameraThread() = default;
+
+void CameraThread::run()
+{
+    int frame = 0;  // only its remainder by 3 matters
+    static bool bFinishFlag = false;
+    while (!isInterruptionRequested()) {
+        const int state = g_pData->m_nCaptureState;
+        if (state == CaptureIdle || state == CaptureDone || !g_pData->m_bCameraOpened) {
+            msleep(100);
+            continue;
+        }
+        if (!g_pData->V4l2DevicePullFrame())
+            continue;
+
+        if (g_pData->m_nCaptureState == CaptureRecording && g_pData->m_nFrameMarker % 2 == 1) {
+            if (g_pData->RAW2H264())
+                g_pData->H264Enqueue();
+        }
+        if (frame == 0) {
+            if (bFinishFlag) {
+                emit camera_thread_signal(0);
+                bFinishFlag = false;
+            } else if (g_pData->m_bPreviewRequest) {
+                g_pData->RAW2IMG();
+                bFinishFlag = true;
+            }
+        }
+        g_pData->V4l2DevicePushFrame();
+        frame = (frame + 1) % 3;
+    }
+}

@@ -1,0 +1,285 @@
+// The hub's capture operations: camera, encoder, preview, queue, video file.
+#include "core/gdata.h"
+
+#include "capture/OSAL_Queue.h"
+#include "capture/avilib.h"
+#include "capture/cedarxutil.h"
+#include "capture/disp.h"
+#include "capture/h264frame.h"
+#include "capture/v4l2device.h"
+#include "core/devicepath.h"
+#include "core/durablefile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const char kVideoFile[] = "/tmp/pupil_video.avi";
+const char kRetryFile[] = "/tmp/camera.txt";
+// Largest encoded frame kept: a raw NV21 frame of 1920 x 1080 and more.
+const int kMaxH264Frame = 4 * 1024 * 1024;
+
+} // namespace
+
+OSAL_QUEUE& GData::newH264QueueRecord()
+{
+    return *new OSAL_QUEUE{};
+}
+
+int GData::V4l2DeviceOpen()
+{
+    if (m_bCameraOpened)
+        return 1;
+    if (m_pV4l2Device)
+        V4l2DeviceClose();
+    m_pV4l2Device = new V4l2Device(m_nCaptureWidth, m_nCaptureHeight);
+    if (m_pV4l2Device->open_device() == -1) {
+        qDebug("m_pV4l2Device open_device Error!");
+        return 0;
+    }
+    m_pV4l2Device->set_exposure(m_nExposure);
+    m_pV4l2Device->set_gain(m_nGain);
+    if (m_pV4l2Device->start_capture() == -1) {
+        qDebug("m_pV4l2Device open_device Error!");
+        return 0;
+    }
+    m_pCedarxUtil = new cedarxutil(m_nEncodeWidth, m_nEncodeHeight, m_nEncodeWidth, m_nEncodeHeight);
+    m_bCameraOpened = true;
+    return 1;
+}
+
+int GData::V4l2DeviceClose()
+{
+    // The encoder object itself stays: a capture thread may still hold it.
+    if (m_pCedarxUtil) {
+        m_pCedarxUtil->CloseCedarX();
+        m_pCedarxUtil = nullptr;
+    }
+    if (m_pV4l2Device) {
+        m_pV4l2Device->stop_capture();
+        m_pV4l2Device->close_device();
+        delete m_pV4l2Device;
+        m_pV4l2Device = nullptr;
+    }
+    return 0;
+}
+
+int GData::V4l2DevicePullFrame()
+{
+    if (!m_pV4l2Device)
+        return 0;
+    void* vir = nullptr;
+    void* phys = nullptr;
+    int marker = 0;
+    int length = 0;
+    if (m_pV4l2Device->pull_frame(&vir, &phys, &marker, &length, true) != 0)
+        return 0;
+    m_pFrameVir = vir;
+    m_pFramePhy = phys;
+    m_nFrameMarker = marker;
+    m_nFrameLength = length;
+    return 1;
+}
+
+int GData::V4l2DevicePushFrame()
+{
+    if (!m_pV4l2Device)
+        return -1;
+    return m_pV4l2Device->push_frame();
+}
+
+int GData::getCameraRetryCount()
+{
+    const QByteArray path = QFile::encodeName(DevicePath::path(QLatin1String(kRetryFile)));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 2;
+    QByteArray text;
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || text.size() > 4096)
+            break;
+        text.append(chunk, int(n));
+    }
+    ::close(fd);
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok, 10);
+    return ok ? count : 2;
+}
+
+int GData::setCameraRetryCount(int count)
+{
+    const QString path = DevicePath::path(QLatin1String(kRetryFile));
+    // A new file is renamed over the old one: a link there is replaced, not followed.
+    if (!DurableFile::write(path, QByteArray::number(count))) {
+        qWarning() << "can not open file for write" << path;
+        return false;
+    }
+    return true;
+}
+
+int GData::RAW2H264()
+{
+    if (!m_pCedarxUtil || !m_pH264Buf)
+        return 0;
+    if (m_nH264Capacity <= 0)
+        m_nH264Capacity = m_nH264Width * m_nH264Height / 2;
+    auto out = [this](int bytes) -> unsigned char* {
+        if (bytes <= m_nH264Capacity)
+            return m_pH264Buf;
+        if (bytes > kMaxH264Frame)
+            return nullptr;
+        void* grown = std::realloc(m_pH264Buf, size_t(bytes));
+        if (!grown)
+            return nullptr;
+        m_pH264Buf = static_cast<unsigned char*>(grown);
+        m_nH264Capacity = bytes;
+        return m_pH264Buf;
+    };
+    unsigned char key = 0;
+    int size = 0;
+    const int rc = m_pCedarxUtil->H264_proc_frame_phy(static_cast<unsigned char*>(m_pFrameVir.load()),
+                                                      static_cast<unsigned char*>(m_pFramePhy.load()), out, &key,
+                                                      &size);
+    if (rc) {
+        m_bKeyFrame = key != 0;
+        m_nH264Size = size;
+    }
+    return rc;
+}
+
+int GData::RAW2IMG()
+{
+    if (!disp_buf_vir || !m_pFrameVir.load())
+        return 0;
+    m_pPreviewBuf = disp_buf_vir;
+    convert_raw_to_img_buffer_scale(static_cast<unsigned char*>(m_pFrameVir.load()), m_pPreviewBuf, unsigned(m_nCaptureWidth),
+                                    unsigned(m_nCaptureHeight), unsigned(m_nPreviewWidth),
+                                    unsigned(m_nPreviewHeight));
+    return 0;
+}
+
+int GData::convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
+                                           unsigned pw, unsigned ph)
+{
+    const size_t n = size_t(w) * h;
+    unsigned char* copy = dst + n;
+    std::memset(copy, 0, n);
+    std::memcpy(copy, src, n);
+
+    const unsigned step = pw ? w / pw : 0;
+    uint64_t brightness = 0, squares = 0, count = 0;
+    for (unsigned i = 0; i < ph && n; ++i) {
+        const size_t row = std::min<size_t>(size_t(step) * i, h - 1);
+        for (unsigned j = 0; j < pw; ++j) {
+            const size_t col = std::min<size_t>(size_t(step) * j, w - 1);
+            const size_t p = size_t(i) * pw + j;
+            const unsigned char v = copy[row * w + col];
+            dst[p] = v;
+            if (p > pw) {
+                const int d = int(dst[p - pw - 1]) - int(v);
+                ++count;
+                brightness += v;
+                squares += uint64_t(d * d);
+            }
+        }
+    }
+    m_nPreviewBrightness = count ? int(brightness / count) : 0;
+    m_nPreviewSharpness = count ? int(squares / count) : 0;
+    return 0;
+}
+
+int GData::H264Enqueue()
+{
+    auto* frame = static_cast<H264Frame*>(std::malloc(sizeof(H264Frame)));
+    if (!frame)
+        return 0;
+    frame->keyFlag = m_bKeyFrame ? 1 : 0;
+    frame->size = m_nH264Size;
+    frame->data = static_cast<unsigned char*>(std::malloc(size_t(std::max(frame->size, 1))));
+    if (!frame->data) {
+        qDebug("H264Enqueue malloc %d Failed!", frame->size);
+        std::free(frame);
+        return 0;
+    }
+    std::memcpy(frame->data, m_pH264Buf, size_t(frame->size));
+    // A full queue waits for the writer; once the pass has stopped writing,
+    // the frame is given up.
+    while (OSAL_Queue(&m_queueH264, frame) != 0) {
+        if (m_nCaptureState != CaptureRecording) {
+            std::free(frame->data);
+            std::free(frame);
+            return 0;
+        }
+        QThread::usleep(1000);
+    }
+    return 1;
+}
+
+int GData::H264Dequeue()
+{
+    m_pH264Frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264));
+    return m_pH264Frame.load() ? 1 : 0;
+}
+
+void GData::H264Emptyqueue()
+{
+    for (;;) {
+        H264Frame* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264));
+        m_pH264Frame = frame;
+        if (!frame)
+            break;
+        qDebug("H264Dequeue ok!");
+        std::free(frame->data);
+        std::free(frame);
+    }
+    qDebug("H264Emptyqueue ok!");
+}
+
+int GData::AVIFileOpen()
+{
+    // A file still open from an earlier pass is finished first.
+    if (avi_t* old = m_pAviFile.exchange(nullptr))
+        AVI_close(old);
+    const QByteArray path = QFile::encodeName(DevicePath::path(QLatin1String(kVideoFile)));
+    avi_t* avi = AVI_open_output_file(path.constData());
+    if (!avi)
+        return 0;
+    AVI_set_video(avi, 1920, 1080, 15.0, "H264");
+    m_pAviFile = avi;
+    return 1;
+}
+
+void GData::AVIFileWrite()
+{
+    H264Frame* frame = m_pH264Frame.exchange(nullptr);
+    if (!frame)
+        return;
+    if (avi_t* avi = m_pAviFile.load()) {
+        AVI_write_frame(avi, reinterpret_cast<const char*>(frame->data), frame->size, frame->keyFlag);
+        if (fdatasync(avi->fdes) != 0)
+            qDebug("fdatasync FAIL");
+    }
+    std::free(frame->data);
+    std::free(frame);
+}
+
+int GData::AVIFileClose()
+{
+    avi_t* avi = m_pAviFile.exchange(nullptr);
+    if (!avi)
+        return -1;
+    return AVI_close(avi);
+}

@@ -1,0 +1,125 @@
+#include "capture/videothread.h"
+
+#include "capture/cedarxutil.h"
+#include "core/devicepath.h"
+#include "core/gdata.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+const char kLedLoop[] = "/sys/module/vfe_v4l2/parameters/led_loop";
+const char kLedVal[] = "/sys/module/vfe_v4l2/parameters/led_val";
+const int kPassSeconds = 6;
+const int kFramesPerLoop = 18;
+} // namespace
+
+void sysfileWrite(const char* path, char* text)
+{
+    const QByteArray file = QFile::encodeName(DevicePath::path(QString::fromLocal8Bit(path)));
+    // Truncated: a shorter value must not keep the tail of a longer one.
+    const int fd = ::open(file.constData(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        qDebug("sysfileWrite[%s]error", path);
+        return;
+    }
+    const size_t length = std::strlen(text);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(fd, text + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            qDebug("sysfileWrite[%s]error", path);
+            break;
+        }
+        done += size_t(n);
+    }
+    ::close(fd);
+}
+
+VideoThread::VideoThread() = default;
+
+void VideoThread::run()
+{
+    const bool cameraOpened = g_pData->V4l2DeviceOpen() == 1;
+    if (cameraOpened) {
+        qDebug("Camera open succeed");
+    } else {
+        g_pData->V4l2DeviceClose();
+        qDebug("Camera open failed");
+    }
+    if (g_pData->m_bFlashOn) {
+        g_pData->m_bFlashOn = false;
+        g_pData->FlashOff();
+    }
+    // Without a file the warm-up pass is skipped; later passes open their own.
+    const bool fileOpened = g_pData->AVIFileOpen() == 1;
+    if (!fileOpened)
+        qDebug("AVI File open failed");
+
+    g_pData->m_nAutoStartCount = 0;
+    g_pData->H264Emptyqueue();
+    bool firstPass = false;
+    if (cameraOpened && fileOpened) {
+        g_pData->m_nCaptureState = CaptureRecording;
+        firstPass = true;
+    }
+
+    while (!isInterruptionRequested()) {
+        if (g_pData->m_nCaptureState != CaptureRecording) {
+            msleep(100);
+            continue;
+        }
+        runPass(firstPass);
+        firstPass = false;
+    }
+}
+
+void VideoThread::runPass(bool firstPass)
+{
+    const time_t t0 = time(nullptr);
+    cedarxutil* encoder = g_pData->m_pCedarxUtil;
+    if (encoder)
+        encoder->StartH264CedarX();
+
+    QByteArray loops = QByteArray::number(g_pData->m_nLedLoop);
+    char two[] = "2";
+    sysfileWrite(kLedLoop, loops.data());
+    sysfileWrite(kLedVal, two);
+    g_pData->m_nRecordStartTime = int(time(nullptr));
+
+    // 18 frames per LED loop, within 6 seconds by the clock.
+    for (qint64 step = 0; step < qint64(kFramesPerLoop) * g_pData->m_nLedLoop; ++step) {
+        bool written = false;
+        while (time(nullptr) - t0 < kPassSeconds) {
+            if (g_pData->H264Dequeue()) {
+                g_pData->AVIFileWrite();
+                written = true;
+                break;
+            }
+            msleep(10);
+        }
+        if (!written)
+            break;  // the time is up: no later step would write
+    }
+
+    g_pData->AVIFileClose();
+    if (encoder)
+        encoder->CloseCedarX();
+    g_pData->FlashOff();
+    g_pData->m_nCaptureState = CaptureDone;
+    msleep(500);
+    g_pData->H264Emptyqueue();
+    if (firstPass)
+        g_pData->m_nCaptureState = CaptureIdle;
+    else
+        emit video_thread_signal(0);
+    msleep(500);
+}

@@ -1,0 +1,622 @@
+#include "standin/camera_standin.h"
+
+#include "core/devicepath.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <linux/videodev2.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const uint32_t kMaxBuffers = 8;
+const char kLedLoop[] = "/sys/module/vfe_v4l2/parameters/led_loop";
+const char kLedVal[] = "/sys/module/vfe_v4l2/parameters/led_val";
+
+void copyName(uint8_t* dst, size_t size, const char* text)
+{
+    std::memset(dst, 0, size);
+    std::strncpy(reinterpret_cast<char*>(dst), text, size - 1);
+}
+
+} // namespace
+
+StandinCamera::StandinCamera() = default;
+
+StandinCamera::~StandinCamera()
+{
+    freeBuffers();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int StandinCamera::fail(int err)
+{
+    errno = err;
+    return -1;
+}
+
+bool StandinCamera::failing(unsigned long request)
+{
+    for (auto it = m_failIoctls.begin(); it != m_failIoctls.end(); ++it) {
+        if (it->first != request)
+            continue;
+        if (it->second > 0 && --it->second == 0)
+            m_failIoctls.erase(it);
+        return true;
+    }
+    return false;
+}
+
+int StandinCamera::open(const char* path, int)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failOpen)
+        return fail(EIO);
+    if (QString::fromLocal8Bit(path) != DevicePath::path(QStringLiteral("/dev/video0")))
+        return fail(ENOENT);
+    if (m_fd >= 0)
+        return fail(EBUSY);
+    m_fd = eventfd(0, EFD_CLOEXEC);
+    if (m_fd < 0)
+        return -1;
+    m_stats.open = true;
+    return m_fd;
+}
+
+int StandinCamera::close(int fd)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (fd < 0 || fd != m_fd)
+        return fail(EBADF);
+    m_streaming = false;
+    freeBuffers();
+    ::close(m_fd);
+    m_fd = -1;
+    m_stats.open = false;
+    m_stats.streaming = false;
+    return 0;
+}
+
+void StandinCamera::freeBuffers()
+{
+    for (Buffer& b : m_buffers)
+        std::free(b.memory);
+    m_buffers.clear();
+    m_queued.clear();
+    m_done.clear();
+    m_stats.mapped = 0;
+}
+
+int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (fd < 0 || fd != m_fd)
+        return fail(EBADF);
+    if (!arg)
+        return fail(EFAULT);
+    if (failing(request))
+        return fail(EIO);
+
+    switch (request) {
+    case VIDIOC_QUERYCAP: {
+        auto* cap = static_cast<v4l2_capability*>(arg);
+        std::memset(cap, 0, sizeof(*cap));
+        copyName(cap->driver, sizeof(cap->driver), "standin-ir");
+        copyName(cap->card, sizeof(cap->card), "infrared pupil camera");
+        copyName(cap->bus_info, sizeof(cap->bus_info), "platform:standin");
+        cap->version = 0x00050F00;
+        cap->capabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_DEVICE_CAPS;
+        cap->device_caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+        return 0;
+    }
+    case VIDIOC_ENUM_FMT: {
+        auto* desc = static_cast<v4l2_fmtdesc*>(arg);
+        if (desc->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || desc->index > 0)
+            return fail(EINVAL);
+        const uint32_t index = desc->index;
+        std::memset(desc, 0, sizeof(*desc));
+        desc->index = index;
+        desc->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        desc->pixelformat = V4L2_PIX_FMT_NV21;
+        copyName(desc->description, sizeof(desc->description), "YUV 4:2:0 (NV21)");
+        return 0;
+    }
+    case VIDIOC_S_INPUT:
+        return *static_cast<int*>(arg) == 0 ? 0 : fail(EINVAL);
+    case VIDIOC_S_FMT:
+    case VIDIOC_G_FMT: {
+        auto* f = static_cast<v4l2_format*>(arg);
+        if (f->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+            return fail(EINVAL);
+        if (request == VIDIOC_S_FMT) {
+            if (m_streaming || !m_buffers.empty())
+                return fail(EBUSY);
+            m_width = std::min<uint32_t>(std::max<uint32_t>(f->fmt.pix.width, 16), 4096) & ~1u;
+            m_height = std::min<uint32_t>(std::max<uint32_t>(f->fmt.pix.height, 16), 4096) & ~1u;
+            m_pixfmt = V4L2_PIX_FMT_NV21;
+            if (m_forceFormat) {
+                m_width = m_forcedWidth;
+                m_height = m_forcedHeight;
+                m_pixfmt = m_forcedPixfmt;
+            }
+        }
+        std::memset(&f->fmt, 0, sizeof(f->fmt));
+        f->fmt.pix.width = m_width;
+        f->fmt.pix.height = m_height;
+        f->fmt.pix.pixelformat = m_pixfmt;
+        f->fmt.pix.field = V4L2_FIELD_NONE;
+        f->fmt.pix.bytesperline = m_width;
+        f->fmt.pix.sizeimage = m_width * m_height * 3 / 2;
+        f->fmt.pix.colorspace = V4L2_COLORSPACE_SMPTE170M;
+        return 0;
+    }
+    case VIDIOC_S_PARM:
+    case VIDIOC_G_PARM: {
+        auto* p = static_cast<v4l2_streamparm*>(arg);
+        if (p->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+            return fail(EINVAL);
+        if (request == VIDIOC_S_PARM && p->parm.capture.timeperframe.denominator) {
+            m_fpsNum = p->parm.capture.timeperframe.numerator;
+            m_fpsDen = p->parm.capture.timeperframe.denominator;
+        }
+        std::memset(&p->parm, 0, sizeof(p->parm));
+        p->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+        p->parm.capture.timeperframe.numerator = m_fpsNum;
+        p->parm.capture.timeperframe.denominator = m_fpsDen;
+        return 0;
+    }
+    case VIDIOC_S_CTRL:
+    case VIDIOC_G_CTRL: {
+        auto* c = static_cast<v4l2_control*>(arg);
+        int* value = c->id == V4L2_CID_GAIN ? &m_gain : c->id == V4L2_CID_EXPOSURE ? &m_exposure : nullptr;
+        if (!value)
+            return fail(EINVAL);
+        if (request == VIDIOC_S_CTRL)
+            *value = c->value;
+        else
+            c->value = *value;
+        m_stats.gain = m_gain;
+        m_stats.exposure = m_exposure;
+        return 0;
+    }
+    case VIDIOC_REQBUFS: {
+        auto* r = static_cast<v4l2_requestbuffers*>(arg);
+        if (r->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || r->memory != V4L2_MEMORY_MMAP)
+            return fail(EINVAL);
+        if (m_streaming)
+            return fail(EBUSY);
+        for (const Buffer& b : m_buffers)
+            if (b.mapped)
+                return fail(EBUSY);
+        freeBuffers();
+        uint32_t count = m_grant >= 0 ? uint32_t(m_grant) : std::min(r->count, kMaxBuffers);
+        if (r->count == 0)
+            count = 0;
+        const size_t length = (size_t(m_width) * m_height * 3 / 2 + 4095) & ~size_t(4095);
+        for (uint32_t i = 0; i < count; ++i) {
+            Buffer b;
+            b.memory = static_cast<unsigned char*>(std::aligned_alloc(4096, length));
+            if (!b.memory) {
+                freeBuffers();
+                return fail(ENOMEM);
+            }
+            std::memset(b.memory, 0, length);
+            b.length = length;
+            m_buffers.push_back(b);
+        }
+        r->count = count;
+        m_stats.granted = int(count);
+        return 0;
+    }
+    case VIDIOC_QUERYBUF: {
+        auto* b = static_cast<v4l2_buffer*>(arg);
+        if (b->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || b->index >= m_buffers.size())
+            return fail(EINVAL);
+        const uint32_t index = b->index;
+        std::memset(b, 0, sizeof(*b));
+        b->index = index;
+        b->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        b->memory = V4L2_MEMORY_MMAP;
+        b->length = m_shortLength ? m_shortLength : uint32_t(m_width * m_height * 3 / 2);
+        b->m.offset = uint32_t(index * m_buffers[index].length);
+        b->flags = m_buffers[index].queued ? V4L2_BUF_FLAG_QUEUED : 0;
+        return 0;
+    }
+    case VIDIOC_QBUF: {
+        auto* b = static_cast<v4l2_buffer*>(arg);
+        if (b->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || b->memory != V4L2_MEMORY_MMAP || b->index >= m_buffers.size())
+            return fail(EINVAL);
+        Buffer& buf = m_buffers[b->index];
+        if (buf.queued || std::find(m_done.begin(), m_done.end(), int(b->index)) != m_done.end())
+            return fail(EINVAL);
+        buf.queued = true;
+        m_queued.push_back(int(b->index));
+        return 0;
+    }
+    case VIDIOC_DQBUF: {
+        auto* b = static_cast<v4l2_buffer*>(arg);
+        if (b->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || b->memory != V4L2_MEMORY_MMAP)
+            return fail(EINVAL);
+        if (!m_streaming)
+            return fail(EINVAL);
+        if (m_failDequeues > 0) {
+            --m_failDequeues;
+            return fail(EIO);
+        }
+        if (m_noFrameAfterTimeout) {
+            m_noFrameAfterTimeout = false;
+            return fail(EAGAIN);
+        }
+        advance(std::chrono::steady_clock::now());
+        if (m_done.empty())
+            return fail(EAGAIN);
+        const int index = m_done.front();
+        m_done.pop_front();
+        const Buffer& buf = m_buffers[size_t(index)];
+        std::memset(b, 0, sizeof(*b));
+        b->index = uint32_t(index);
+        if (m_badIndex) {
+            m_badIndex = false;
+            b->index = uint32_t(m_buffers.size() + 3);
+        }
+        b->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        b->memory = V4L2_MEMORY_MMAP;
+        b->bytesused = m_width * m_height * 3 / 2;
+        b->length = uint32_t(buf.length);
+        b->m.offset = uint32_t(size_t(index) * buf.length);
+        b->field = V4L2_FIELD_NONE;
+        b->sequence = buf.sequence;
+        b->timestamp = buf.stamp;
+        b->flags = V4L2_BUF_FLAG_DONE | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+        b->reserved = buf.marker;
+        m_stats.dequeued++;
+        return 0;
+    }
+    case VIDIOC_STREAMON:
+    case VIDIOC_STREAMOFF: {
+        if (*static_cast<int*>(arg) != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+            return fail(EINVAL);
+        if (request == VIDIOC_STREAMON) {
+            if (m_buffers.empty())
+                return fail(EINVAL);
+            if (!m_streaming) {
+                m_streaming = true;
+                m_nextFrame = std::chrono::steady_clock::now();
+                if (m_sceneLit.size() != size_t(m_width) * m_height)
+                    buildScene();
+                // Only writes from now on start the LEDs.
+                QFile val(DevicePath::path(QLatin1String(kLedVal)));
+                struct stat st;
+                m_ledValStamp.clear();
+                if (::stat(QFile::encodeName(val.fileName()).constData(), &st) == 0)
+                    m_ledValStamp = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+                                    + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+            }
+        } else {
+            m_streaming = false;
+            for (Buffer& buf : m_buffers)
+                buf.queued = false;
+            m_queued.clear();
+            m_done.clear();
+        }
+        m_stats.streaming = m_streaming;
+        return 0;
+    }
+    default:
+        return fail(ENOTTY);
+    }
+}
+
+void* StandinCamera::mmap(void*, size_t length, int, int, int fd, off_t offset)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (fd < 0 || fd != m_fd) {
+        errno = EBADF;
+        return MAP_FAILED;
+    }
+    for (Buffer& b : m_buffers) {
+        const off_t at = off_t((&b - m_buffers.data()) * b.length);
+        if (at == offset && length <= b.length) {
+            if (!b.mapped)
+                m_stats.mapped++;
+            b.mapped = true;
+            return b.memory;
+        }
+    }
+    errno = EINVAL;
+    return MAP_FAILED;
+}
+
+int StandinCamera::munmap(void* addr, size_t)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Buffer& b : m_buffers) {
+        if (b.memory == addr && b.mapped) {
+            b.mapped = false;
+            m_stats.mapped--;
+            return 0;
+        }
+    }
+    return fail(EINVAL);
+}
+
+int StandinCamera::select(int nfds, fd_set* readfds, fd_set*, fd_set*, struct timeval* timeout)
+{
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const auto limit = timeout ? start + seconds(timeout->tv_sec) + microseconds(timeout->tv_usec)
+                               : start + hours(24);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_fd < 0 || m_fd >= nfds || !readfds || !FD_ISSET(m_fd, readfds))
+        return fail(EBADF);
+    if (m_timeouts > 0) {
+        --m_timeouts;
+        m_noFrameAfterTimeout = true;
+        lock.unlock();
+        std::this_thread::sleep_until(limit);
+        FD_ZERO(readfds);
+        return 0;
+    }
+    for (;;) {
+        const auto now = steady_clock::now();
+        advance(now);
+        if (!m_done.empty())
+            return 1;
+        if (now >= limit)
+            break;
+        // The next frame comes at its time if a buffer waits for it.
+        auto wake = limit;
+        if (m_streaming && !m_queued.empty())
+            wake = std::min(limit, m_paced ? m_nextFrame : now);
+        else
+            wake = std::min(limit, now + milliseconds(5));
+        lock.unlock();
+        std::this_thread::sleep_until(wake);
+        lock.lock();
+    }
+    FD_ZERO(readfds);
+    return 0;
+}
+
+void StandinCamera::advance(std::chrono::steady_clock::time_point now)
+{
+    using namespace std::chrono;
+    if (!m_streaming)
+        return;
+    const auto period = duration_cast<steady_clock::duration>(duration<double>(double(m_fpsNum) / m_fpsDen));
+    if (!m_paced) {
+        // As fast as buffers come back.
+        while (!m_queued.empty()) {
+            m_nextFrame = now;
+            bool lit = false;
+            const uint32_t marker = nextMarker(&lit);
+            const int index = m_queued.front();
+            m_queued.pop_front();
+            Buffer& b = m_buffers[size_t(index)];
+            b.queued = false;
+            b.marker = marker;
+            b.sequence = m_sequence++;
+            fill(b, lit);
+            m_done.push_back(index);
+            m_stats.produced++;
+        }
+        return;
+    }
+    while (m_nextFrame <= now) {
+        bool lit = false;
+        const uint32_t marker = nextMarker(&lit);
+        if (m_queued.empty()) {
+            m_stats.dropped++;
+            if (lit)
+                m_stats.litDropped++;
+            m_sequence++;
+        } else {
+            const int index = m_queued.front();
+            m_queued.pop_front();
+            Buffer& b = m_buffers[size_t(index)];
+            b.queued = false;
+            b.marker = marker;
+            b.sequence = m_sequence++;
+            fill(b, lit);
+            m_done.push_back(index);
+            m_stats.produced++;
+        }
+        m_nextFrame += period;
+        // A long pause of the reader does not replay the missed seconds.
+        if (now - m_nextFrame > seconds(2))
+            m_nextFrame = now;
+    }
+}
+
+void StandinCamera::checkLeds()
+{
+    struct stat st;
+    const QByteArray valPath = QFile::encodeName(DevicePath::path(QLatin1String(kLedVal)));
+    if (::stat(valPath.constData(), &st) != 0)
+        return;
+    const QByteArray stamp = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+                             + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+    if (stamp == m_ledValStamp)
+        return;
+    m_ledValStamp = stamp;
+    QFile val(QFile::decodeName(valPath));
+    QFile loop(DevicePath::path(QLatin1String(kLedLoop)));
+    if (!val.open(QIODevice::ReadOnly) || !loop.open(QIODevice::ReadOnly))
+        return;
+    if (val.readAll().trimmed() != "2")
+        return;
+    const long loops = loop.readAll().trimmed().toLong();
+    m_litRemaining = loops > 0 ? std::min(loops, 1000000L) * 18 : 0;
+    m_ledPhase = 0;
+}
+
+uint32_t StandinCamera::nextMarker(bool* lit)
+{
+    checkLeds();
+    *lit = false;
+    uint32_t marker = 0;
+    if (m_litRemaining > 0) {
+        // The LEDs fire on every second frame.
+        if (m_ledPhase++ % 2 == 1) {
+            *lit = true;
+            --m_litRemaining;
+            marker = 2 * (m_litCount++ % 0x3FFFFFFF) + 1;
+        }
+    }
+    if (!m_markers.isEmpty()) {
+        marker = uint32_t(m_markers.takeFirst());
+        *lit = (int(marker) % 2) == 1;
+    }
+    if (*lit)
+        m_stats.lit++;
+    return marker;
+}
+
+void StandinCamera::buildScene()
+{
+    const int w = int(m_width), h = int(m_height);
+    m_sceneLit.assign(size_t(w) * h, 18);
+    m_sceneDark.assign(size_t(w) * h, 12);
+    const double cx = w / 2.0, cy = h / 2.0, ax = w * 0.28, ay = h * 0.45;
+    const double px[2] = {cx - w * 0.11, cx + w * 0.11};
+    const double py = cy - h * 0.08;
+    const double pr = h * 0.035, gr = h * 0.006;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double fx = (x - cx) / ax, fy = (y - cy) / ay;
+            unsigned char lit = 18, dark = 12;
+            if (fx * fx + fy * fy <= 1.0) {
+                lit = 70;
+                dark = 45;
+            }
+            for (double ex : px) {
+                const double d = std::hypot(x - ex, y - py);
+                if (d <= pr * 1.8) {   // the iris around the pupil
+                    lit = 50;
+                    dark = 35;
+                }
+                if (d <= pr) {
+                    lit = 205;
+                    dark = 30;
+                }
+                if (std::hypot(x - (ex + pr * 0.35), y - (py - pr * 0.35)) <= gr) {
+                    lit = 255;
+                    dark = 240;
+                }
+            }
+            m_sceneLit[size_t(y) * w + x] = lit;
+            m_sceneDark[size_t(y) * w + x] = dark;
+        }
+    }
+    m_noise.resize(65536 + 4096);
+    for (int8_t& n : m_noise) {
+        m_rand = m_rand * 1664525u + 1013904223u;
+        n = int8_t(int((m_rand >> 24) % 13) - 6);
+    }
+}
+
+void StandinCamera::fill(Buffer& b, bool lit)
+{
+    const size_t w = m_width, h = m_height;
+    const std::vector<unsigned char>& scene = lit ? m_sceneLit : m_sceneDark;
+    for (size_t y = 0; y < h; ++y) {
+        m_rand = m_rand * 1664525u + 1013904223u;
+        const int8_t* noise = m_noise.data() + ((m_rand >> 8) & 0xFFFF);
+        const unsigned char* src = scene.data() + y * w;
+        unsigned char* dst = b.memory + y * w;
+        for (size_t x = 0; x < w; ++x) {
+            const int v = int(src[x]) + noise[x & 4095];
+            dst[x] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+    }
+    std::memset(b.memory + w * h, 128, w * h / 2);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    b.stamp.tv_sec = time_t(us / 1000000);
+    b.stamp.tv_usec = suseconds_t(us % 1000000);
+}
+
+void StandinCamera::setPaced(bool paced)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_paced = paced;
+}
+
+void StandinCamera::failOpen(bool fail)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failOpen = fail;
+}
+
+void StandinCamera::failIoctl(unsigned long request, int times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failIoctls.emplace_back(request, times);
+}
+
+void StandinCamera::failDequeues(int times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failDequeues = times;
+}
+
+void StandinCamera::timeOut(int times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_timeouts = times;
+}
+
+void StandinCamera::badIndexOnce()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_badIndex = true;
+}
+
+void StandinCamera::grantBuffers(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_grant = count;
+}
+
+void StandinCamera::forceFormat(uint32_t width, uint32_t height, uint32_t pixelformat)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_forceFormat = true;
+    m_forcedWidth = width;
+    m_forcedHeight = height;
+    m_forcedPixfmt = pixelformat;
+}
+
+void StandinCamera::shortBuffers(uint32_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shortLength = bytes;
+}
+
+void StandinCamera::setMarkers(const QVector<int>& markers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_markers = markers;
+}
+
+StandinCamera::Stats StandinCamera::stats()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stats;
+}
+
+VideoSyscalls* defaultVideoSyscalls()
+{
+    static StandinCamera camera;
+    return &camera;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "capture/videosyscalls.h"
+
+#include <QByteArray>
+#include <QVector>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+// An in-process V4L2 capture device: the ioctls of the camera code on the
+// real v4l2 structures, memory-mapped buffers, 30 frames a second of an
+// NV21 infrared scene (dark face, two bright pupils with a glint, noise).
+// While the LEDs light (after led_val is written, for 18 x led_loop lit
+// frames, every second frame) the per-frame value of a frame is odd.
+// Faults can be injected; frames stay real.
+class StandinCamera : public VideoSyscalls
+{
+public:
+    StandinCamera();
+    ~StandinCamera() override;
+
+    int open(const char* path, int flags) override;
+    int close(int fd) override;
+    int ioctl(int fd, unsigned long request, void* arg) override;
+    void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) override;
+    int munmap(void* addr, size_t length) override;
+    int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, struct timeval* timeout) override;
+
+    // --- fault injection and pacing
+    void setPaced(bool paced);                 // false: a frame whenever a buffer is queued
+    void failOpen(bool fail);
+    void failIoctl(unsigned long request, int times = -1);  // -1: always
+    void failDequeues(int times);              // DQBUF fails (EIO)
+    void timeOut(int times);                   // select waits its whole time, no frame comes
+    void badIndexOnce();                       // next DQBUF reports an index past the table
+    void grantBuffers(int count);              // REQBUFS grants this many (-1: as asked, at most 8)
+    void forceFormat(uint32_t width, uint32_t height, uint32_t pixelformat);  // driver's own format
+    void shortBuffers(uint32_t bytes);         // QUERYBUF reports this length
+    void setMarkers(const QVector<int>& markers);  // per-frame values of the next frames
+
+    // --- what happened
+    struct Stats
+    {
+        long produced = 0;     // frames captured into a buffer
+        long dropped = 0;      // frames that found no queued buffer
+        long litDropped = 0;   // of those, frames the LEDs lit
+        long lit = 0;          // lit frames captured
+        long dequeued = 0;
+        int mapped = 0;        // mappings now held
+        int granted = 0;       // buffers of the last REQBUFS
+        bool streaming = false;
+        bool open = false;
+        int gain = 0;
+        int exposure = 0;
+    };
+    Stats stats();
+
+private:
+    struct Buffer
+    {
+        unsigned char* memory = nullptr;
+        size_t length = 0;
+        bool mapped = false;
+        bool queued = false;
+        uint32_t sequence = 0;
+        uint32_t marker = 0;
+        timeval stamp{};
+    };
+
+    bool failing(unsigned long request);
+    void freeBuffers();
+    void advance(std::chrono::steady_clock::time_point now);
+    uint32_t nextMarker(bool* lit);
+    void checkLeds();
+    void fill(Buffer& b, bool lit);
+    void buildScene();
+    int fail(int err);
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    bool m_paced = true;
+    bool m_failOpen = false;
+    std::vector<std::pair<unsigned long, int>> m_failIoctls;
+    int m_failDequeues = 0;
+    int m_timeouts = 0;
+    bool m_noFrameAfterTimeout = false;
+    bool m_badIndex = false;
+    int m_grant = -1;
+    bool m_forceFormat = false;
+    uint32_t m_forcedWidth = 0, m_forcedHeight = 0, m_forcedPixfmt = 0;
+    uint32_t m_shortLength = 0;
+    QVector<int> m_markers;
+
+    uint32_t m_width = 640, m_height = 480, m_pixfmt = 0;
+    int m_gain = 0, m_exposure = 0;
+    uint32_t m_fpsNum = 1, m_fpsDen = 30;
+    std::vector<Buffer> m_buffers;
+    std::deque<int> m_queued;
+    std::deque<int> m_done;
+    bool m_streaming = false;
+    std::chrono::steady_clock::time_point m_nextFrame;
+    uint32_t m_sequence = 0;
+
+    // LEDs: a write of led_val starts 18 x led_loop lit frames.
+    QByteArray m_ledValStamp;
+    long m_litRemaining = 0;
+    long m_ledPhase = 0;
+    uint32_t m_litCount = 0;
+
+    std::vector<unsigned char> m_sceneLit, m_sceneDark;
+    std::vector<int8_t> m_noise;
+    uint32_t m_rand = 0x9E3779B9u;
+    Stats m_stats;
+};
