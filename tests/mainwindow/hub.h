@@ -7,6 +7,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
 
 #include <memory>
 
@@ -28,3 +33,47 @@ struct MainWindowHub
         QApplication::setFont(font);
     }
 };
+
+// Collects the log lines written while it lives.
+class MessageCapture
+{
+public:
+    MessageCapture()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(collect);
+    }
+    ~MessageCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
+    QtMessageHandler m_previous;
+};
+
+// Runs act on the next modal window of class T once it is open (polled from
+// the nested event loop that runs it); gives up after timeoutMs.
+template <class T>
+void onModal(std::function<void(T*)> act, int timeoutMs = 5000)
+{
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, act, timeoutMs]() {
+        *waited += 10;
+        if (T* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            act(window);
+        } else if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+        }
+    });
+    timer->start(10);
+}

@@ -15,13 +15,6 @@ using namespace MainPages;
 
 namespace {
 
-QStringList g_messages;
-
-void collectMessages(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    g_messages << text;
-}
-
 // Every leaf page of the form with the stack positions that show it.
 struct PagePath
 {
@@ -74,11 +67,11 @@ private:
 void TestMainForm::initTestCase()
 {
     m_hub.start();
-    g_messages.clear();
-    QtMessageHandler previous = qInstallMessageHandler(collectMessages);
-    m_dialog = std::make_unique<MainDialog>(nullptr);
-    qInstallMessageHandler(previous);
-    m_constructionWarnings = g_messages.filter(QStringLiteral("connectSlotsByName"));
+    {
+        MessageCapture capture;
+        m_dialog = std::make_unique<MainDialog>(nullptr);
+        m_constructionWarnings = MessageCapture::lines().filter(QStringLiteral("connectSlotsByName"));
+    }
     m_dialog->findChild<QTimer*>()->stop();
 }
 
@@ -215,11 +208,10 @@ static QString tapOutcome(MainDialog* dialog, const QString& button)
 {
     for (QStackedWidget* stack : dialog->findChildren<QStackedWidget*>())
         stack->setCurrentIndex(0);
-    g_messages.clear();
-    QtMessageHandler previous = qInstallMessageHandler(collectMessages);
-    dialog->findChild<QPushButton*>(button)->click();
-    qInstallMessageHandler(previous);
-    QStringList outcome = g_messages;
+    MessageCapture capture;
+    if (!button.isEmpty())
+        dialog->findChild<QPushButton*>(button)->click();
+    QStringList outcome = MessageCapture::lines();
     for (QStackedWidget* stack : dialog->findChildren<QStackedWidget*>())
         outcome << stack->objectName() + "=" + QString::number(stack->currentIndex());
     return outcome.join('\n');
@@ -231,7 +223,7 @@ void TestMainForm::twinWidgetsReachTheSameAction()
     QFETCH(QString, twin);
     const QString byPlain = tapOutcome(m_dialog.get(), plain);
     const QString byTwin = tapOutcome(m_dialog.get(), twin);
-    QVERIFY(!g_messages.isEmpty() || byPlain.contains("=1"));
+    QVERIFY(byPlain != tapOutcome(m_dialog.get(), QString()));
     QCOMPARE(byTwin, byPlain);
 }
 
