@@ -301,7 +301,7 @@ QString FirmwareUpgrader::safePackageName(const QString& fileName)
             return QString();
     }
     const QString last = fileName.section(QLatin1Char('/'), -1);
-    if (last.isEmpty() || last == QLatin1String(".") || last.contains(QLatin1Char('%')))
+    if (last.isEmpty() || last == QLatin1String("."))
         return QString();
     return last;
 }
@@ -770,6 +770,7 @@ void FirmwareUpgrader::requestApplicationExit()
 void FirmwareUpgrader::cancelOperation()
 {
     const bool staged = state == StateCompleted;
+    const bool busy = state != StateIdle;
     cancelled = true;
     releaseReply();
     closePartFile(true);
@@ -779,7 +780,7 @@ void FirmwareUpgrader::cancelOperation()
     }
     // A tree whose script succeeded stays for the start script; anything else
     // left half done is removed.
-    if (!staged && state != StateIdle)
+    if (busy && !staged)
         removeExtractDir();
     setState(StateIdle);
     emit statusMessage(QStringLiteral("Operation cancelled"));

@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 // The upgrader against the stand-in HTTPS update server.
@@ -35,6 +37,8 @@ private slots:
     void refusedConnections_data();
     void refusedConnections();
     void noLengthNoProgress();
+    void writeErrorReported();
+    void destroyedWhileScriptRuns();
 
 private:
     // Rewrites the version list so 2.8.0 points at name with md5.
@@ -331,6 +335,53 @@ void TestUpgrader::noLengthNoProgress()
     QVERIFY(done.wait(20000));
     QCOMPARE(done.at(0).at(0).toBool(), true);
     QVERIFY(progress.isEmpty());
+}
+
+void TestUpgrader::writeErrorReported()
+{
+    QVERIFY(serve());
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy downloaded(&up, &FirmwareUpgrader::downloadCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+
+    // Files of this process may not grow past 4 KiB: the 10 KiB package
+    // cannot be written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    up.startUpgrade();
+    const bool finished = downloaded.wait(15000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(finished);
+
+    QCOMPARE(downloaded.at(0).at(0).toBool(), false);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::FileError);
+    QVERIFY2(errors.at(0).at(1).toString().startsWith("Cannot write firmware file: "),
+             qPrintable(errors.at(0).at(1).toString()));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
+}
+
+void TestUpgrader::destroyedWhileScriptRuns()
+{
+    QVERIFY(serve({"--script-sleep", "20"}));
+    auto up = std::make_unique<FirmwareUpgrader>();
+    QVERIFY(checkFinds(*up, "2.8.0"));
+    up->startUpgrade();
+    QTRY_COMPARE_WITH_TIMEOUT(up->currentState(), FirmwareUpgrader::StateUpgrading, 15000);
+    QElapsedTimer t;
+    t.start();
+    up.reset();
+    QVERIFY(t.elapsed() < 6000);
+    // A half-done upgrade is never installed at the next start.
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/pelorin-2.8.0.tar")));
 }
 
 QTEST_MAIN(TestUpgrader)

@@ -26,6 +26,8 @@ private slots:
     void regionInUrl_data();
     void regionInUrl();
     void listFailureKeepsList();
+    void refusedRequests_data();
+    void refusedRequests();
     void descriptor_data();
     void descriptor();
     void runningDescriptor();
@@ -111,6 +113,42 @@ void TestVersionFiles::listFailureKeepsList()
     g_pData->m_strVersionList = QStringLiteral("kept");
     QCOMPARE(g_pData->versionListGet(), -1);  // nothing for region "us"
     QCOMPARE(g_pData->m_strVersionList, QStringLiteral("kept"));
+}
+
+void TestVersionFiles::refusedRequests_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("http address") << "http";
+    QTest::newRow("untrusted certificate") << "untrusted";
+    QTest::newRow("redirect not followed") << "redirect";
+    QTest::newRow("no answer within the time-out") << "hang";
+}
+
+void TestVersionFiles::refusedRequests()
+{
+    QFETCH(QString, kind);
+    QVERIFY(server->build("2.8.0"));
+    QStringList options;
+    if (kind == "redirect")
+        options << "--redirect" << "https://127.0.0.1:9/";
+    if (kind == "hang")
+        options << "--hang";
+    QVERIFY(server->start(options));
+    if (kind == "untrusted")
+        server->setHost();
+    else
+        server->trust();
+    QString url = server->base() + "versionList.txt";
+    if (kind == "http")
+        url.replace("https://", "http://");
+    QByteArray body("untouched");
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!g_pData->httpGetRequest(url, 1, body));
+    QVERIFY(t.elapsed() < 5000);
+    QCOMPARE(body, QByteArray("untouched"));
+    if (kind == "http")
+        QCOMPARE(server->requests(), QStringList());
 }
 
 void TestVersionFiles::descriptor_data()
