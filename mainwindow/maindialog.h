@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/btdevice.h"
+#include "update/firmwareupgrader.h"
 
 #include <QDialog>
 #include <QList>
@@ -78,6 +79,12 @@ protected:
 private slots:
     void on_timer();
     void showLowBatteryWarning();
+
+    // Firmware updater.
+    void on_updateCheckCompleted(bool hasUpdate, QString newVersion, FirmwareVersion firmware);
+    void on_downloadProgress(qint64 bytesReceived, qint64 bytesTotal, int percentage);
+    void on_upgradeCompleted(bool success);
+    void on_upgradeErrorOccurred(FirmwareUpgrader::ErrorCode code, QString message);
 
     // Menu row and navigation.
     void on_buttonSetup_clicked();
@@ -224,5 +231,6 @@ private:
     Ui_MainDialog* m_pUi = nullptr;
     BtPrinterManager* m_pBtPrinterManager = nullptr;
     QList<BtDevice> m_listBtDevices;
+    FirmwareUpgrader m_firmwareUpgrader;
     ProgressDlg* m_pProgressDlg = nullptr;
 };

@@ -11,10 +11,23 @@
 #include "dialogs/msgdialog.h"
 #include "dialogs/numkeypaddlg.h"
 #include "report/btprintermanager.h"
+#include "update/progressdlg.h"
 
 #include <QLineEdit>
 
-void MainDialog::createProgressAndUpdater() {}
+void MainDialog::createProgressAndUpdater()
+{
+    m_pProgressDlg = new ProgressDlg(this, tr("Please wait"));
+    m_pProgressDlg->stopProgress();
+
+    connect(&m_firmwareUpgrader, SIGNAL(updateCheckCompleted(bool, QString, FirmwareVersion)), this,
+            SLOT(on_updateCheckCompleted(bool, QString, FirmwareVersion)));
+    connect(&m_firmwareUpgrader, SIGNAL(downloadProgress(qint64, qint64, int)), this,
+            SLOT(on_downloadProgress(qint64, qint64, int)));
+    connect(&m_firmwareUpgrader, SIGNAL(upgradeCompleted(bool)), this, SLOT(on_upgradeCompleted(bool)));
+    connect(&m_firmwareUpgrader, SIGNAL(errorOccurred(FirmwareUpgrader::ErrorCode, QString)), this,
+            SLOT(on_upgradeErrorOccurred(FirmwareUpgrader::ErrorCode, QString)));
+}
 
 void MainDialog::createPrinterManager()
 {

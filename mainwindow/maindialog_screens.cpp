@@ -106,3 +106,7 @@ PENDING_HANDLER(on_buttonPrinterSelect_clicked())
 
 // System update.
 PENDING_HANDLER(on_buttonUpdate_clicked())
+PENDING_HANDLER(on_updateCheckCompleted(bool, QString, FirmwareVersion))
+PENDING_HANDLER(on_downloadProgress(qint64, qint64, int))
+PENDING_HANDLER(on_upgradeCompleted(bool))
+PENDING_HANDLER(on_upgradeErrorOccurred(FirmwareUpgrader::ErrorCode, QString))

@@ -61,6 +61,7 @@ private:
     MainWindowHub m_hub;
     std::unique_ptr<MainDialog> m_dialog;
     QStringList m_constructionWarnings;
+    QStringList m_connectWarnings;
     Ui_MainDialog* ui() { return m_dialog->ui(); }
 };
 
@@ -71,6 +72,7 @@ void TestMainForm::initTestCase()
         MessageCapture capture;
         m_dialog = std::make_unique<MainDialog>(nullptr);
         m_constructionWarnings = MessageCapture::lines().filter(QStringLiteral("connectSlotsByName"));
+        m_connectWarnings = MessageCapture::lines().filter(QStringLiteral("QObject::connect"));
     }
     m_dialog->findChild<QTimer*>()->stop();
 }
@@ -181,6 +183,8 @@ void TestMainForm::stackingOrderOfOverlaps()
 
 void TestMainForm::onlyTheTwoUnusedSlotsStayUnconnected()
 {
+    // Every connection the constructor makes by signature text exists.
+    QCOMPARE(m_connectWarnings, QStringList());
     QCOMPARE(m_constructionWarnings.size(), 2);
     QVERIFY(m_constructionWarnings.filter("on_buttonChinese_clicked()").size() == 1);
     QVERIFY(m_constructionWarnings.filter("on_buttonLanguageReturn_clicked()").size() == 1);
