@@ -325,19 +325,36 @@ void TestMainFrame::powerOffAsksFirst()
 
 void TestMainFrame::lowBatteryBoxWaitsForTheTickToReturn()
 {
-    bool boxOpenBeforeReturn = false;
+    QTimer* tick = m_dialog->findChild<QTimer*>();
+    QSignalSpy ticks(tick, &QTimer::timeout);
     QString boxText;
-    m_dialog->postLowBatteryWarning();
-    boxOpenBeforeReturn = QApplication::activeModalWidget() != nullptr;
+    int ticksWhileOpen = 0;
     onModal<MsgDialog>([&](MsgDialog* box) {
         for (QLabel* label : box->findChildren<QLabel*>())
             if (label->isVisible())
                 boxText += label->text() + "|";
+        const int before = ticks.count();
+        QTest::qWait(700);
+        ticksWhileOpen = ticks.count() - before;
         visibleButton(box, "OK")->click();
     });
+    // Asked for from inside a tick, as the status row does.
+    QObject scope;
+    bool asked = false;
+    bool openedInsideTheTick = false;
+    connect(tick, &QTimer::timeout, &scope, [&]() {
+        if (asked)
+            return;
+        asked = true;
+        m_dialog->postLowBatteryWarning();
+        openedInsideTheTick = QApplication::activeModalWidget() != nullptr;
+    });
+    tick->start(200);
     QTRY_VERIFY(boxText.contains("20% battery remaining"));
-    QVERIFY(!boxOpenBeforeReturn);
+    tick->stop();
     QVERIFY(boxText.contains("Low Battery"));
+    QVERIFY(!openedInsideTheTick);
+    QVERIFY2(ticksWhileOpen >= 2, qPrintable(QString::number(ticksWhileOpen)));
 }
 
 void TestMainFrame::activityInsideTheTimeout_data()
