@@ -573,21 +573,29 @@ void FirmwareUpgrader::downloadStep()
 
 void FirmwareUpgrader::onFirmwareReadyRead()
 {
+    if (currentReply && sender() == currentReply)
+        appendToPartFile();
+}
+
+// Writes what has arrived to the part file; false (reported) on a write error.
+bool FirmwareUpgrader::appendToPartFile()
+{
     QNetworkReply* reply = currentReply;
-    if (!reply || sender() != reply || !partFile)
-        return;
+    if (!reply || !partFile)
+        return false;
     const QByteArray data = reply->readAll();
     if (!isHttpSuccess(reply) || data.isEmpty())
-        return;
+        return true;
     if (partFile->write(data) != data.size()) {
         emitError(FileError, QStringLiteral("Cannot write firmware file: %1").arg(partFile->errorString()));
         releaseReply();
         closePartFile(true);
         emit downloadCompleted(false);
         setState(StateIdle);
-        return;
+        return false;
     }
     partHash->addData(data);
+    return true;
 }
 
 void FirmwareUpgrader::onFirmwareDownloaded()
@@ -607,9 +615,8 @@ void FirmwareUpgrader::onFirmwareDownloaded()
         setState(StateIdle);
         return;
     }
-    onFirmwareReadyRead();
-    if (!partFile)
-        return;  // a write error was reported
+    if (!appendToPartFile())
+        return;
     releaseReply();
 
     const bool flushed = partFile->flush() && fsync(partFile->handle()) == 0;

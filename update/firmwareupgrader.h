@@ -142,6 +142,7 @@ private:
     QNetworkReply* get(const QString& relative, bool noCache);
     void releaseReply();
     void closePartFile(bool remove);
+    bool appendToPartFile();
     bool preparePrivateTempDirectory() const;
     void removeExtractDir();
     QString processOutputAppendix();
