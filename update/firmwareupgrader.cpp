@@ -26,6 +26,8 @@ const char* const FirmwareUpgrader::USER_AGENT = "Pelorin-Upgrader/1.0";
 
 namespace {
 
+const char kInsecureBase[] = "Only https update addresses are allowed";
+
 std::function<void()>& exitHook()
 {
     static std::function<void()> hook;
@@ -388,7 +390,6 @@ void FirmwareUpgrader::closePartFile(bool remove)
     }
     delete partHash;
     partHash = nullptr;
-    partWriteFailed = false;
 }
 
 QString FirmwareUpgrader::processOutputAppendix()
@@ -435,7 +436,7 @@ void FirmwareUpgrader::checkForUpdate(const QString& version)
     releaseReply();
     currentReply = get(versionFileName, true);
     if (!currentReply) {
-        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QStringLiteral("Only https update addresses are allowed")));
+        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QLatin1String(kInsecureBase)));
         setState(StateIdle);
         return;
     }
@@ -560,7 +561,7 @@ void FirmwareUpgrader::downloadStep()
 
     currentReply = get(targetFirmware.fileName, false);
     if (!currentReply) {
-        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QStringLiteral("Only https update addresses are allowed")));
+        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QLatin1String(kInsecureBase)));
         closePartFile(true);
         setState(StateIdle);
         return;

@@ -171,5 +171,4 @@ private:
     // Download in progress: the part file and the MD5 taken on the way.
     QFile* partFile = nullptr;
     QCryptographicHash* partHash = nullptr;
-    bool partWriteFailed = false;
 };
