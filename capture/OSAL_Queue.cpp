@@ -17,6 +17,18 @@ void freeRing(OSAL_QNODE* first)
     }
 }
 
+// Stores the element in the write node when there is room; under the lock.
+int storeLocked(OSAL_QUEUE* q, void* element)
+{
+    OSAL_QNODE* node = q->pWriteNode;
+    if (!node || node->pElem || q->nElemNum >= q->nCapacity)
+        return -1;
+    node->pElem = element;
+    q->pWriteNode = node->pNext;
+    q->nElemNum++;
+    return 0;
+}
+
 struct Locker
 {
     explicit Locker(void* m) : mutex(m) { OSAL_MutexLock(mutex); }
@@ -76,13 +88,7 @@ int OSAL_Queue(OSAL_QUEUE* q, void* element)
     if (!q || !q->pMutex)
         return -1;
     Locker lock(q->pMutex);
-    OSAL_QNODE* node = q->pWriteNode;
-    if (!node || node->pElem || q->nElemNum >= q->nCapacity)
-        return -1;
-    node->pElem = element;
-    q->pWriteNode = node->pNext;
-    q->nElemNum++;
-    return 0;
+    return storeLocked(q, element);
 }
 
 void* OSAL_Dequeue(OSAL_QUEUE* q)
@@ -122,14 +128,8 @@ int OSAL_QueueSetElem(OSAL_QUEUE* q, int element)
     if (!q || !q->pMutex)
         return -1;
     Locker lock(q->pMutex);
-    OSAL_QNODE* node = q->pWriteNode;
-    if (!node || node->pElem || q->nElemNum >= q->nCapacity)
-        return -1;
-    if (q->nElemNum > 0
+    if (q->nElemNum > 0 && q->pReadNode
         && (element == 0 || reinterpret_cast<intptr_t>(q->pReadNode->pElem) == intptr_t(element)))
         return -1;
-    node->pElem = reinterpret_cast<void*>(intptr_t(element));
-    q->pWriteNode = node->pNext;
-    q->nElemNum++;
-    return 0;
+    return storeLocked(q, reinterpret_cast<void*>(intptr_t(element)));
 }

@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -123,7 +124,17 @@ int GData::setCameraRetryCount(int count)
 {
     const QString path = DevicePath::path(QLatin1String(kRetryFile));
     // A new file is renamed over the old one: a link there is replaced, not followed.
-    if (!DurableFile::write(path, QByteArray::number(count))) {
+    QTemporaryFile temp(path + QLatin1String(".XXXXXX"));
+    const QByteArray text = QByteArray::number(count);
+    bool ok = temp.open() && temp.write(text) == text.size() && temp.flush() && ::fsync(temp.handle()) == 0;
+    if (ok) {
+        temp.setAutoRemove(false);
+        temp.close();
+        ok = DurableFile::replace(temp.fileName(), path);
+        if (!ok)
+            QFile::remove(temp.fileName());
+    }
+    if (!ok) {
         qWarning() << "can not open file for write" << path;
         return false;
     }

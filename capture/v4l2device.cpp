@@ -350,44 +350,44 @@ int V4l2Device::getControl(unsigned id, int* value)
     return 0;
 }
 
-int V4l2Device::set_gain(int value)
+int V4l2Device::setNamedControl(unsigned id, const char* name, int value)
 {
-    if (setControl(V4L2_CID_GAIN, value) == -1) {
-        qDebug("Unable to set gain control");
+    if (setControl(id, value) == -1) {
+        qDebug("Unable to set %s control", name);
         return -1;
     }
-    qDebug("set gain control : %d\n", value);
+    qDebug("set %s control : %d\n", name, value);
     return 0;
+}
+
+int V4l2Device::getNamedControl(unsigned id, const char* name)
+{
+    int value = 0;
+    if (getControl(id, &value) == -1) {
+        qDebug("Unable to get %s control", name);
+        return -1;
+    }
+    return value;
+}
+
+int V4l2Device::set_gain(int value)
+{
+    return setNamedControl(V4L2_CID_GAIN, "gain", value);
 }
 
 int V4l2Device::set_exposure(int value)
 {
-    if (setControl(V4L2_CID_EXPOSURE, value) == -1) {
-        qDebug("Unable to set exposure control");
-        return -1;
-    }
-    qDebug("set exposure control : %d\n", value);
-    return 0;
+    return setNamedControl(V4L2_CID_EXPOSURE, "exposure", value);
 }
 
 int V4l2Device::get_gain()
 {
-    int value = 0;
-    if (getControl(V4L2_CID_GAIN, &value) == -1) {
-        qDebug("Unable to get gain control");
-        return -1;
-    }
-    return value;
+    return getNamedControl(V4L2_CID_GAIN, "gain");
 }
 
 int V4l2Device::get_exposure()
 {
-    int value = 0;
-    if (getControl(V4L2_CID_EXPOSURE, &value) == -1) {
-        qDebug("Unable to get exposure control");
-        return -1;
-    }
-    return value;
+    return getNamedControl(V4L2_CID_EXPOSURE, "exposure");
 }
 
 void requestCameraRestart()

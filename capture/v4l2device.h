@@ -33,6 +33,8 @@ public:
 private:
     int setControl(unsigned id, int value);
     int getControl(unsigned id, int* value);
+    int setNamedControl(unsigned id, const char* name, int value);
+    int getNamedControl(unsigned id, const char* name);
 
     Buffer* m_pBuffers = nullptr;
     int m_nFd = -1;

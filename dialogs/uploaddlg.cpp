@@ -9,6 +9,35 @@
 #include <QProgressBar>
 #include <QTimer>
 
+namespace {
+
+// The operations by number: waiting text, call and where its result goes.
+struct Operation
+{
+    int type;
+    const char* waitingText;
+    void (*run)(UploadDlg& dlg, UploadOperations& ops);
+};
+
+const Operation kOperations[] = {
+    {UploadDlg::TypeUploadVideo, QT_TRANSLATE_NOOP("UploadDlg", "Data is processing, Please wait..."),
+     [](UploadDlg& dlg, UploadOperations& ops) { dlg.m_bResult = ops.uploadVideo() == 1; }},
+    {UploadDlg::TypeDownloadVersion, QT_TRANSLATE_NOOP("UploadDlg", "File is downloading, Please wait..."),
+     [](UploadDlg& dlg, UploadOperations& ops) { dlg.m_bResult = ops.downloadVersion() == 1; }},
+    {UploadDlg::TypePrintTestpage, QT_TRANSLATE_NOOP("UploadDlg", "It is printing, Please wait..."),
+     [](UploadDlg& dlg, UploadOperations& ops) { dlg.m_strResult = ops.printTestpage(); }},
+    {UploadDlg::TypePrintResult, QT_TRANSLATE_NOOP("UploadDlg", "It is printing, Please wait..."),
+     [](UploadDlg& dlg, UploadOperations& ops) { dlg.m_strResult = ops.printResult(); }},
+    {UploadDlg::TypeCheckVersion, QT_TRANSLATE_NOOP("UploadDlg", "Version checking, Please wait..."),
+     [](UploadDlg& dlg, UploadOperations& ops) { dlg.m_nCheckResult = ops.checkVersion(); }},
+    {UploadDlg::TypeSendReport, QT_TRANSLATE_NOOP("UploadDlg", "Sending Result, Please wait..."),
+     [](UploadDlg& dlg, UploadOperations& ops) { dlg.m_strResult = ops.sendReport(); }},
+    {UploadDlg::TypeSendVideoReport, QT_TRANSLATE_NOOP("UploadDlg", "Mail is Sending, Please wait..."),
+     [](UploadDlg& dlg, UploadOperations& ops) { dlg.m_strResult = ops.sendVideoReport(QString()); }},
+};
+
+}  // namespace
+
 UploadDlg::UploadDlg(QWidget* parent)
     : QDialog(parent)
     , m_pWidgets(new UploadDlgWidgets)
@@ -84,34 +113,14 @@ void UploadDlg::runOperation()
         return;
     m_bStarted = true;
 
-    QString text;
-    switch (m_nType) {
-    case TypeUploadVideo: text = tr("Data is processing, Please wait..."); break;
-    case TypeDownloadVersion: text = tr("File is downloading, Please wait..."); break;
-    case TypePrintTestpage:
-    case TypePrintResult: text = tr("It is printing, Please wait..."); break;
-    case TypeCheckVersion: text = tr("Version checking, Please wait..."); break;
-    case TypeSendReport: text = tr("Sending Result, Please wait..."); break;
-    case TypeSendVideoReport: text = tr("Mail is Sending, Please wait..."); break;
-    default: break;
-    }
-
-    if (!text.isEmpty()) {
-        m_pWidgets->label->setText(text);
+    for (const Operation& op : kOperations) {
+        if (op.type != m_nType)
+            continue;
+        m_pWidgets->label->setText(tr(op.waitingText));
         // Some operations block the event loop: show the text before they start.
         repaint();
-
-        UploadOperations& ops = uploadOperations();
-        switch (m_nType) {
-        case TypeUploadVideo: m_bResult = ops.uploadVideo() == 1; break;
-        case TypeDownloadVersion: m_bResult = ops.downloadVersion() == 1; break;
-        case TypePrintTestpage: m_strResult = ops.printTestpage(); break;
-        case TypePrintResult: m_strResult = ops.printResult(); break;
-        case TypeCheckVersion: m_nCheckResult = ops.checkVersion(); break;
-        case TypeSendReport: m_strResult = ops.sendReport(); break;
-        case TypeSendVideoReport: m_strResult = ops.sendVideoReport(QString()); break;
-        default: break;
-        }
+        op.run(*this, uploadOperations());
+        break;
     }
     close();
 }

@@ -209,10 +209,15 @@ void BtPrinterManager::onPairProcReadyRead()
     if (!m_pairProc)
         return;
     m_pairOutput += m_pairProc->readAll();
-    const QString text = QString::fromLocal8Bit(m_pairOutput);
-    for (const char* mark : {"Pairing successful", "Paired: yes", "Already"}) {
-        if (text.contains(QLatin1String(mark), Qt::CaseInsensitive))
-            m_paired = true;
+    const QStringList lines = QString::fromLocal8Bit(m_pairOutput).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        // "Agent is already registered" answers "agent on", not the pairing.
+        if (line.contains(QLatin1String("agent"), Qt::CaseInsensitive))
+            continue;
+        for (const char* mark : {"Pairing successful", "Paired: yes", "Already"}) {
+            if (line.contains(QLatin1String(mark), Qt::CaseInsensitive))
+                m_paired = true;
+        }
     }
 }
 

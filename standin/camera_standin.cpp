@@ -21,6 +21,7 @@ namespace {
 const uint32_t kMaxBuffers = 8;
 const char kLedLoop[] = "/sys/module/vfe_v4l2/parameters/led_loop";
 const char kLedVal[] = "/sys/module/vfe_v4l2/parameters/led_val";
+const int kTakes = 4;
 
 void copyName(uint8_t* dst, size_t size, const char* text)
 {
@@ -291,9 +292,9 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
                 return fail(EINVAL);
             if (!m_streaming) {
                 m_streaming = true;
-                m_nextFrame = std::chrono::steady_clock::now();
                 if (m_sceneLit.size() != size_t(m_width) * m_height)
                     buildScene();
+                m_nextFrame = std::chrono::steady_clock::now();
                 // Only writes from now on start the LEDs.
                 QFile val(DevicePath::path(QLatin1String(kLedVal)));
                 struct stat st;
@@ -399,12 +400,12 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
         while (!m_queued.empty()) {
             m_nextFrame = now;
             bool lit = false;
-            const uint32_t marker = nextMarker(&lit);
+            const uint32_t marker = nextMarker(now, &lit);
             const int index = m_queued.front();
             m_queued.pop_front();
             Buffer& b = m_buffers[size_t(index)];
             b.queued = false;
-            b.marker = marker;
+            b.marker = scriptedMarker(marker, &lit);
             b.sequence = m_sequence++;
             fill(b, lit);
             m_done.push_back(index);
@@ -414,7 +415,7 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
     }
     while (m_nextFrame <= now) {
         bool lit = false;
-        const uint32_t marker = nextMarker(&lit);
+        const uint32_t marker = nextMarker(m_nextFrame, &lit);
         if (m_queued.empty()) {
             m_stats.dropped++;
             if (lit)
@@ -425,7 +426,7 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
             m_queued.pop_front();
             Buffer& b = m_buffers[size_t(index)];
             b.queued = false;
-            b.marker = marker;
+            b.marker = scriptedMarker(marker, &lit);
             b.sequence = m_sequence++;
             fill(b, lit);
             m_done.push_back(index);
@@ -438,31 +439,41 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
     }
 }
 
-void StandinCamera::checkLeds()
+void StandinCamera::checkLeds(std::chrono::steady_clock::time_point frameTime)
 {
     struct stat st;
     const QByteArray valPath = QFile::encodeName(DevicePath::path(QLatin1String(kLedVal)));
-    if (::stat(valPath.constData(), &st) != 0)
-        return;
-    const QByteArray stamp = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-                             + QByteArray::number(qint64(st.st_mtim.tv_nsec));
-    if (stamp == m_ledValStamp)
-        return;
-    m_ledValStamp = stamp;
-    QFile val(QFile::decodeName(valPath));
-    QFile loop(DevicePath::path(QLatin1String(kLedLoop)));
-    if (!val.open(QIODevice::ReadOnly) || !loop.open(QIODevice::ReadOnly))
-        return;
-    if (val.readAll().trimmed() != "2")
-        return;
-    const long loops = loop.readAll().trimmed().toLong();
-    m_litRemaining = loops > 0 ? std::min(loops, 1000000L) * 18 : 0;
-    m_ledPhase = 0;
+    if (::stat(valPath.constData(), &st) == 0) {
+        const QByteArray stamp = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+                                 + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+        QFile val(QFile::decodeName(valPath));
+        QFile loop(DevicePath::path(QLatin1String(kLedLoop)));
+        if (stamp != m_ledValStamp && val.open(QIODevice::ReadOnly) && loop.open(QIODevice::ReadOnly)) {
+            m_ledValStamp = stamp;
+            if (val.readAll().trimmed() == "2") {
+                const long loops = loop.readAll().trimmed().toLong();
+                // When the write happened, on the frame clock.
+                timespec real;
+                clock_gettime(CLOCK_REALTIME, &real);
+                const auto ago = std::chrono::seconds(real.tv_sec - st.st_mtim.tv_sec)
+                                 + std::chrono::nanoseconds(real.tv_nsec - st.st_mtim.tv_nsec);
+                m_ledStart = std::chrono::steady_clock::now()
+                             - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
+                m_ledPending = loops > 0 ? std::min(loops, 1000000L) * 18 : 0;
+                m_litRemaining = 0;
+            }
+        }
+    }
+    if (m_ledPending > 0 && frameTime >= m_ledStart) {
+        m_litRemaining = m_ledPending;
+        m_ledPending = 0;
+        m_ledPhase = 0;
+    }
 }
 
-uint32_t StandinCamera::nextMarker(bool* lit)
+uint32_t StandinCamera::nextMarker(std::chrono::steady_clock::time_point frameTime, bool* lit)
 {
-    checkLeds();
+    checkLeds(frameTime);
     *lit = false;
     uint32_t marker = 0;
     if (m_litRemaining > 0) {
@@ -473,6 +484,11 @@ uint32_t StandinCamera::nextMarker(bool* lit)
             marker = 2 * (m_litCount++ % 0x3FFFFFFF) + 1;
         }
     }
+    return marker;
+}
+
+uint32_t StandinCamera::scriptedMarker(uint32_t marker, bool* lit)
+{
     if (!m_markers.isEmpty()) {
         marker = uint32_t(m_markers.takeFirst());
         *lit = (int(marker) % 2) == 1;
@@ -518,32 +534,39 @@ void StandinCamera::buildScene()
             m_sceneDark[size_t(y) * w + x] = dark;
         }
     }
-    m_noise.resize(65536 + 4096);
-    for (int8_t& n : m_noise) {
+    // A few noisy takes of each scene, so that drawing a frame is one copy.
+    std::vector<int8_t> noise(size_t(w) + 65536);
+    for (int8_t& n : noise) {
         m_rand = m_rand * 1664525u + 1013904223u;
         n = int8_t(int((m_rand >> 24) % 13) - 6);
+    }
+    m_takes.assign(2 * kTakes, std::vector<unsigned char>(size_t(w) * h));
+    for (int t = 0; t < 2 * kTakes; ++t) {
+        const std::vector<unsigned char>& scene = t < kTakes ? m_sceneDark : m_sceneLit;
+        for (int y = 0; y < h; ++y) {
+            m_rand = m_rand * 1664525u + 1013904223u;
+            const int8_t* n = noise.data() + ((m_rand >> 8) & 0xFFFF);
+            for (int x = 0; x < w; ++x) {
+                const int v = int(scene[size_t(y) * w + x]) + n[x];
+                m_takes[size_t(t)][size_t(y) * w + x] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        }
     }
 }
 
 void StandinCamera::fill(Buffer& b, bool lit)
 {
+    const auto started = std::chrono::steady_clock::now();
     const size_t w = m_width, h = m_height;
-    const std::vector<unsigned char>& scene = lit ? m_sceneLit : m_sceneDark;
-    for (size_t y = 0; y < h; ++y) {
-        m_rand = m_rand * 1664525u + 1013904223u;
-        const int8_t* noise = m_noise.data() + ((m_rand >> 8) & 0xFFFF);
-        const unsigned char* src = scene.data() + y * w;
-        unsigned char* dst = b.memory + y * w;
-        for (size_t x = 0; x < w; ++x) {
-            const int v = int(src[x]) + noise[x & 4095];
-            dst[x] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
-        }
-    }
+    m_rand = m_rand * 1664525u + 1013904223u;
+    const int take = int((m_rand >> 16) % kTakes) + (lit ? kTakes : 0);
+    std::memcpy(b.memory, m_takes[size_t(take)].data(), w * h);
     std::memset(b.memory + w * h, 128, w * h / 2);
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     b.stamp.tv_sec = time_t(us / 1000000);
     b.stamp.tv_usec = suseconds_t(us % 1000000);
+    m_stats.fillNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
 }
 
 void StandinCamera::setPaced(bool paced)

@@ -40,7 +40,7 @@ public:
     void grantBuffers(int count);              // REQBUFS grants this many (-1: as asked, at most 8)
     void forceFormat(uint32_t width, uint32_t height, uint32_t pixelformat);  // driver's own format
     void shortBuffers(uint32_t bytes);         // QUERYBUF reports this length
-    void setMarkers(const QVector<int>& markers);  // per-frame values of the next frames
+    void setMarkers(const QVector<int>& markers);  // per-frame values of the next captured frames
 
     // --- what happened
     struct Stats
@@ -50,6 +50,7 @@ public:
         long litDropped = 0;   // of those, frames the LEDs lit
         long lit = 0;          // lit frames captured
         long dequeued = 0;
+        long long fillNanos = 0;  // time spent drawing frames (the camera's own cost)
         int mapped = 0;        // mappings now held
         int granted = 0;       // buffers of the last REQBUFS
         bool streaming = false;
@@ -74,8 +75,9 @@ private:
     bool failing(unsigned long request);
     void freeBuffers();
     void advance(std::chrono::steady_clock::time_point now);
-    uint32_t nextMarker(bool* lit);
-    void checkLeds();
+    uint32_t nextMarker(std::chrono::steady_clock::time_point frameTime, bool* lit);
+    uint32_t scriptedMarker(uint32_t marker, bool* lit);
+    void checkLeds(std::chrono::steady_clock::time_point frameTime);
     void fill(Buffer& b, bool lit);
     void buildScene();
     int fail(int err);
@@ -108,11 +110,13 @@ private:
     // LEDs: a write of led_val starts 18 x led_loop lit frames.
     QByteArray m_ledValStamp;
     long m_litRemaining = 0;
+    long m_ledPending = 0;
+    std::chrono::steady_clock::time_point m_ledStart;
     long m_ledPhase = 0;
     uint32_t m_litCount = 0;
 
     std::vector<unsigned char> m_sceneLit, m_sceneDark;
-    std::vector<int8_t> m_noise;
+    std::vector<std::vector<unsigned char>> m_takes;  // noisy frames: dark ones, then lit ones
     uint32_t m_rand = 0x9E3779B9u;
     Stats m_stats;
 };

@@ -26,6 +26,8 @@ const char* const FirmwareUpgrader::USER_AGENT = "Pelorin-Upgrader/1.0";
 
 namespace {
 
+const char kInsecureBase[] = "Only https update addresses are allowed";
+
 std::function<void()>& exitHook()
 {
     static std::function<void()> hook;
@@ -388,7 +390,6 @@ void FirmwareUpgrader::closePartFile(bool remove)
     }
     delete partHash;
     partHash = nullptr;
-    partWriteFailed = false;
 }
 
 QString FirmwareUpgrader::processOutputAppendix()
@@ -435,7 +436,7 @@ void FirmwareUpgrader::checkForUpdate(const QString& version)
     releaseReply();
     currentReply = get(versionFileName, true);
     if (!currentReply) {
-        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QStringLiteral("Only https update addresses are allowed")));
+        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QLatin1String(kInsecureBase)));
         setState(StateIdle);
         return;
     }
@@ -560,7 +561,7 @@ void FirmwareUpgrader::downloadStep()
 
     currentReply = get(targetFirmware.fileName, false);
     if (!currentReply) {
-        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QStringLiteral("Only https update addresses are allowed")));
+        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QLatin1String(kInsecureBase)));
         closePartFile(true);
         setState(StateIdle);
         return;
@@ -573,21 +574,29 @@ void FirmwareUpgrader::downloadStep()
 
 void FirmwareUpgrader::onFirmwareReadyRead()
 {
+    if (currentReply && sender() == currentReply)
+        appendToPartFile();
+}
+
+// Writes what has arrived to the part file; false (reported) on a write error.
+bool FirmwareUpgrader::appendToPartFile()
+{
     QNetworkReply* reply = currentReply;
-    if (!reply || sender() != reply || !partFile)
-        return;
+    if (!reply || !partFile)
+        return false;
     const QByteArray data = reply->readAll();
     if (!isHttpSuccess(reply) || data.isEmpty())
-        return;
+        return true;
     if (partFile->write(data) != data.size()) {
         emitError(FileError, QStringLiteral("Cannot write firmware file: %1").arg(partFile->errorString()));
         releaseReply();
         closePartFile(true);
         emit downloadCompleted(false);
         setState(StateIdle);
-        return;
+        return false;
     }
     partHash->addData(data);
+    return true;
 }
 
 void FirmwareUpgrader::onFirmwareDownloaded()
@@ -607,9 +616,8 @@ void FirmwareUpgrader::onFirmwareDownloaded()
         setState(StateIdle);
         return;
     }
-    onFirmwareReadyRead();
-    if (!partFile)
-        return;  // a write error was reported
+    if (!appendToPartFile())
+        return;
     releaseReply();
 
     const bool flushed = partFile->flush() && fsync(partFile->handle()) == 0;

@@ -142,6 +142,7 @@ private:
     QNetworkReply* get(const QString& relative, bool noCache);
     void releaseReply();
     void closePartFile(bool remove);
+    bool appendToPartFile();
     bool preparePrivateTempDirectory() const;
     void removeExtractDir();
     QString processOutputAppendix();
@@ -170,5 +171,4 @@ private:
     // Download in progress: the part file and the MD5 taken on the way.
     QFile* partFile = nullptr;
     QCryptographicHash* partHash = nullptr;
-    bool partWriteFailed = false;
 };

@@ -105,8 +105,6 @@ atomic_sync_files() (
 trap 'echo "Script interrupted" >&2; exit 130' INT TERM
 echo "Starting application update process..."
 
-# An interrupt while files are being copied fails the run: a half-synced
-# program is never started.
 # The upgrader writes the marker only after a package was unpacked whole and
 # its upgrade script succeeded; without it the extract folder is never
 # installed. It is removed once every file was synced.
@@ -117,6 +115,8 @@ install_staged() {
     rm -f "$STAGED"
 }
 
+# An interrupt while files are being copied fails the run: a half-synced
+# program is never started.
 trap 'exit 130' INT TERM
 if install_staged; then
     trap 'echo "Script interrupted" >&2; exit 130' INT TERM

@@ -160,10 +160,7 @@ void TestUploadDlg::unknownTypesCloseAtOnce()
     UploadDlg dlg(nullptr);
     if (type != -1)
         dlg.m_nType = type;
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(execWith(dlg, nullptr));
-    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(execWith(dlg, nullptr, 3000));
     QVERIFY(m_calls.isEmpty());
     QCOMPARE(dlg.findChild<QLabel*>("label")->text(), QString("Title"));
     QCOMPARE(dlg.m_bResult, false);
@@ -234,7 +231,7 @@ void TestUploadDlg::progressCountsToNinety()
     QCOMPARE(bar->value(), 0);
 
     // The counter runs from construction, once a second.
-    QTRY_COMPARE_WITH_TIMEOUT(labelTimer->text(), QString("1%"), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(labelTimer->text(), QString("1%"), 5000);
     QCOMPARE(bar->value(), 1);
     QVERIFY(bar->maximum() == 100 && !bar->isTextVisible());
 

@@ -5,6 +5,7 @@
 #include "report/gdata_print.h"
 #include "report/serial_transport_posix.h"
 #include "tests/printing/ptyfixture.h"
+#include "tests/printing/sampleresult.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/testroot.h"
 
@@ -14,12 +15,13 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <memory>
+
 #include <termios.h>
 
 namespace {
 
 const QByteArray kSetup("\x1b\x40\x1b\x74\x00\x1b\x61\x00\x1b\x45\x00", 11);
-const QDateTime kPrintTime(QDate(2026, 12, 18), QTime(17, 5, 42));
 
 const char kResultTicket[] =
     "        Eye Test Result\n"
@@ -57,22 +59,6 @@ const char kTestpage[] =
     "        VELDORIA\n"
     "           2026-12-18 17:05:42\n"
     "\n\n\n\n";
-
-void fillResult(GData& d)
-{
-    d.m_strName = QString::fromUtf8("\xe5\xbc\xa0\xe4\xb8\x89 Lee");
-    d.m_bMale = true;
-    d.m_dateBirthday = QDate(2019, 3, 7);
-    d.m_dtTestTime = QDateTime(QDate(2026, 12, 18), QTime(9, 5));
-    d.m_strOdSph = QStringLiteral("-1.25");
-    d.m_strOdCyl = QStringLiteral("-0.50");
-    d.m_strOdAxis = QStringLiteral("90");
-    d.m_strOsSph = QStringLiteral("+0.75");
-    d.m_strOsCyl = QStringLiteral("-1.00");
-    d.m_strOsAxis = QStringLiteral("180");
-    d.m_strPd = QStringLiteral("58");
-    d.m_strScreeningResult = QStringLiteral("Refer");
-}
 
 int openDescriptors()
 {
@@ -143,6 +129,7 @@ private slots:
 private:
     void linkNodeTo(const QString& target);
 
+    std::unique_ptr<PrintHub> m_hub;
     TestRoot* m_root = nullptr;
     GData* m_data = nullptr;
     CamCfg* m_cfg = nullptr;
@@ -150,20 +137,15 @@ private:
 
 void TestPrintTickets::init()
 {
-    m_root = new TestRoot;
-    m_data = new GData;
-    m_cfg = new CamCfg;
-    m_data->m_pCamCfg = m_cfg;
-    m_data->m_pCommon = new common(m_data);
-    g_pData = m_data;
+    m_hub = std::make_unique<PrintHub>();
+    m_root = &m_hub->root;
+    m_data = &m_hub->data;
+    m_cfg = &m_hub->cfg;
 }
 
 void TestPrintTickets::cleanup()
 {
-    g_pData = nullptr;
-    delete m_data;
-    delete m_cfg;
-    delete m_root;
+    m_hub.reset();
 }
 
 void TestPrintTickets::linkNodeTo(const QString& target)
@@ -236,7 +218,7 @@ void TestPrintTickets::ticketsReachThePrinterByteForByte()
     Pty pty;
     QVERIFY(pty.ok());
     linkNodeTo(pty.slaveName);
-    fillResult(*m_data);
+    fillSampleResult(*m_data);
     QString text = result ? PrintTicket::bluetoothResult(*m_data, kPrintTime)
                           : PrintTicket::bluetoothTestpage(kPrintTime);
     QCOMPARE(m_data->bluetoothPrintString(text), QStringLiteral("OK"));
@@ -248,7 +230,7 @@ void TestPrintTickets::resultTicketUsesLocalTime()
     Pty pty;
     QVERIFY(pty.ok());
     linkNodeTo(pty.slaveName);
-    fillResult(*m_data);
+    fillSampleResult(*m_data);
     m_data->m_strTimeZone = QStringLiteral("8");
     const QDateTime before = GData::localTimeFor(QDateTime::currentDateTimeUtc(), QStringLiteral("8"));
     QCOMPARE(m_data->bluetoothPrintResult(), QStringLiteral("OK"));
@@ -278,7 +260,7 @@ void TestPrintTickets::emptyTextSendsOnlySetup()
 
 void TestPrintTickets::controlCharactersInFieldsBecomeBlanks()
 {
-    fillResult(*m_data);
+    fillSampleResult(*m_data);
     m_data->m_strName = QString::fromUtf8("Ann\x1b\x40\nX\tY\r\x7f");
     m_data->m_strOdSph = QStringLiteral("-1.25\x1b");
     m_data->m_strPd = QStringLiteral("58\n\n");
@@ -397,7 +379,7 @@ void TestPrintTickets::dispatch()
         for (int i = 0; i < 3 * prints; ++i)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^open transport failed")));
     };
-    fillResult(*m_data);
+    fillSampleResult(*m_data);
     if (kind == QLatin1String("bt"))
         ignoreOpenFailures(2);
     QCOMPARE(m_data->printResult(), result);

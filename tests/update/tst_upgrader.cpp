@@ -37,6 +37,7 @@ private slots:
     void refusedConnections_data();
     void refusedConnections();
     void noLengthNoProgress();
+    void packageWithoutScript();
     void writeErrorReported();
     void destroyedWhileScriptRuns();
 
@@ -286,17 +287,28 @@ void TestUpgrader::refusedArchives()
 void TestUpgrader::refusedConnections_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<FirmwareUpgrader::ErrorCode>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("untrusted certificate") << "untrusted" << "Network error: ";
-    QTest::newRow("http base address") << "http" << "Network error: Only https update addresses are allowed";
-    QTest::newRow("redirect not followed") << "redirect" << "Failed to download version file: Unexpected HTTP status 302";
+    const auto net = FirmwareUpgrader::NetworkError;
+    QTest::newRow("untrusted certificate") << "untrusted" << net << "Network error: ";
+    QTest::newRow("http base address") << "http" << net << "Network error: Only https update addresses are allowed";
+    QTest::newRow("redirect not followed") << "redirect" << net
+                                           << "Failed to download version file: Unexpected HTTP status 302";
+    QTest::newRow("list missing, reported once") << "missing" << net << "Network error: ";
+    QTest::newRow("records in a section without v") << "release" << FirmwareUpgrader::ParseError
+                                                    << "Failed to parse version file";
 }
 
 void TestUpgrader::refusedConnections()
 {
     QFETCH(QString, kind);
+    QFETCH(FirmwareUpgrader::ErrorCode, code);
     QFETCH(QString, message);
     QVERIFY(server->build("2.8.0"));
+    if (kind == "missing")
+        QFile::remove(server->file("versionMulti.txt"));
+    if (kind == "release")
+        server->writeFile("versionMulti.txt", "[upgradePath]\n2.8.0\n[release]\n2.8.0;p.tar;1;aa\n");
     if (kind == "redirect") {
         QVERIFY(server->start({"--redirect", "https://127.0.0.1:9/v2_q52/us/versionMulti.txt"}));
     } else {
@@ -314,7 +326,7 @@ void TestUpgrader::refusedConnections()
     QSignalSpy check(&up, &FirmwareUpgrader::updateCheckCompleted);
     up.checkForUpdate(QStringLiteral("v2.7.5"));
     QVERIFY(errors.count() == 1 || errors.wait(15000));
-    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::NetworkError);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), code);
     QVERIFY2(errors.at(0).at(1).toString().startsWith(message), qPrintable(errors.at(0).at(1).toString()));
     QTest::qWait(300);
     QCOMPARE(errors.size(), 1);
@@ -335,6 +347,27 @@ void TestUpgrader::noLengthNoProgress()
     QVERIFY(done.wait(20000));
     QCOMPARE(done.at(0).at(0).toBool(), true);
     QVERIFY(progress.isEmpty());
+}
+
+void TestUpgrader::packageWithoutScript()
+{
+    QVERIFY(serve());
+    const QString tar = makeTar(server->file("noscript.tar"),
+                                QJsonDocument(QJsonArray{tarMember("ota/root/x.txt")}).toJson(QJsonDocument::Compact));
+    QVERIFY(!tar.isEmpty());
+    publish("noscript.tar", md5Of(tar));
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(done.wait(15000));
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::FileError);
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Upgrade script not found: upgrade.sh"));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
 }
 
 void TestUpgrader::writeErrorReported()
