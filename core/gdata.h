@@ -167,6 +167,18 @@ public:
     int versionCheck(QString file);
     void timerVersionCheck();
     int versionDownlod();
+    bool httpGetRequest(QString url, int seconds, QByteArray& body);
+    bool versionSave(QByteArray& data);
+    bool versionMD5Check();
+    int versionCopy();
+    void versionDelete();
+    void cfgFileDelete();
+    // The descriptor fields (m_strNewVerFile, m_nNewVerSize, m_strNewVerMD5)
+    // are written by DeviceThread and the GUI thread: only under this lock.
+    mutable QMutex m_versionMutex;
+    // Set once the switch dialog fetched a descriptor: the background check
+    // then no longer replaces it.
+    std::atomic<bool> m_bVersionPinned{false};
     // ---- (end of update)
 
 public:

@@ -1,12 +1,236 @@
 #pragma once
 
-#include <QDialog>
+#include "report/btdevice.h"
+#include "update/firmwareupgrader.h"
 
-// The main window. Its screens are built by the main-window work; for now it
-// is an empty full-screen frame.
+#include <QDialog>
+#include <QList>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+
+class QEvent;
+class QKeyEvent;
+class QLineEdit;
+class QStandardItemModel;
+class QTimer;
+class Ui_MainDialog;
+class CameraThread;
+class DeviceThread;
+class VideoThread;
+class HWThread;
+class BtPrinterManager;
+class ProgressDlg;
+
+// The device's only window: every screen is a page of its form. The 200 ms
+// tick drives the start page, the idle time-outs and the pages that refresh
+// themselves; the application-wide event filter records activity, wakes the
+// screen and opens the on-screen keyboards.
 class MainDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit MainDialog(QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // Seconds of the system clock, as time() gives them; tests replace it.
+    using ClockFunction = qint64 (*)();
+    static void setClock(ClockFunction clock);
+    static qint64 now();
+
+    // Page steps of the tick.
+    void timerPageStart();
+    void timerShutdown();
+    void timerPageCamera();
+    void timerPageMain();
+    void timerPageWifi();
+    void timerInternetTime();
+    void timerVersionCheck();
+
+    // Page set-up.
+    void tableViewWIFIInit();
+    void pageSearchInit();
+    void pageUserDetailInit();
+    void pageMainInfoInputInit();
+    void pageParameterInit();
+    void labelReferralInit();
+
+    // Opens the low-battery box after the current handler has returned, so
+    // that a tick step never waits inside a modal box.
+    void postLowBatteryWarning();
+
+    Ui_MainDialog* ui() const { return m_pUi; }
+
+signals:
+    void bindBtPrinterRequest(const QString& mac, int channel);
+
+public slots:
+    void camera_thread_slot(int event);
+    void video_thread_slot(int event);
+    void device_thread_slot(QString event);
+    void onSendVideoReportTimeout();
+    void onBtScanResult(QList<BtDevice> devices);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private slots:
+    void on_timer();
+    void showLowBatteryWarning();
+
+    // Firmware updater.
+    void on_updateCheckCompleted(bool hasUpdate, QString newVersion, FirmwareVersion firmware);
+    void on_downloadProgress(qint64 bytesReceived, qint64 bytesTotal, int percentage);
+    void on_upgradeCompleted(bool success);
+    void on_upgradeErrorOccurred(FirmwareUpgrader::ErrorCode code, QString message);
+
+    // Menu row and navigation.
+    void on_buttonSetup_clicked();
+    void on_buttonSetupReturn_clicked();
+    void on_buttonHistoryReturn_clicked();
+    void on_buttonHome_clicked();
+    void on_buttonReturn_clicked();
+    void on_buttonReboot_clicked();
+    void on_buttonCamera_pressed();
+    void on_buttonCamera_released();
+    void on_buttonHistory_pressed();
+    void on_buttonHistory_released();
+    void on_buttonHome_pressed();
+    void on_buttonHome_released();
+    void on_buttonSetup_pressed();
+    void on_buttonSetup_released();
+
+    // Screening.
+    void on_buttonMale_clicked();
+    void on_buttonFemale_clicked();
+    void on_buttonCamera_clicked();
+    void on_buttonFlash_clicked();
+    void on_buttonPhoto_clicked();
+    void on_buttonFocusAuto_clicked();
+    void on_buttonCameraReturn_clicked();
+    void on_buttonMailResult_clicked();
+    void on_buttonPrintResult_clicked();
+    void on_buttonPrintTestpage_clicked();
+
+    // History.
+    void on_buttonHistory_clicked();
+    void on_buttonSearch_clicked();
+    void on_tableViewSearchResult_clicked(const QModelIndex& index);
+    void on_buttonUserDetailReturn_clicked();
+    void on_buttonSelectAll_clicked();
+    void on_buttonSelectAll2_clicked();
+    void on_buttonHistoryDelete_clicked();
+    void on_buttonHistoryPhoto_clicked();
+    void on_buttonHistoryExport_clicked();
+
+    // Settings.
+    void on_buttonFactory_clicked();
+    void on_buttonFactory_2_clicked();
+    void on_buttonSleepTime_clicked();
+    void on_buttonSleepTime_2_clicked();
+    void on_buttonSleepTimeReturn_clicked();
+    void on_buttonClockScreen_clicked();
+    void on_buttonClockShutdown_clicked();
+    void on_buttonReferral_clicked();
+    void on_buttonReferral_2_clicked();
+    void on_buttonReferralReturn_clicked();
+    void on_buttonMattaArnold_clicked();
+    void on_buttonMattaArthur2_clicked();
+    void on_buttonMattaMatta_clicked();
+    void on_buttonArthur2Arnold_clicked();
+    void on_buttonArthur2Matta_clicked();
+    void on_buttonArthur2Arthur2_clicked();
+    void on_buttonArnoldArnold_clicked();
+    void on_buttonArnoldMatta_clicked();
+    void on_buttonArnoldArthur2_clicked();
+    void on_buttonZone_clicked();
+    void on_buttonZone_2_clicked();
+    void on_buttonTimeZone_clicked();
+    void on_buttonTimeZoneReturn_clicked();
+    void on_buttonCountry_clicked();
+    void on_buttonCountry_2_clicked();
+    void on_buttonCountryReturn_clicked();
+    void on_buttonSelectUS_clicked();
+    void on_buttonSelectUS2_clicked();
+    void on_buttonSelectIndia_clicked();
+    void on_buttonSelectIndia2_clicked();
+    void on_buttonSelectChina_clicked();
+    void on_buttonSelectChina2_clicked();
+    void on_buttonSelectEnglish_clicked();
+    void on_buttonSelectEnglish2_clicked();
+    void on_buttonSelectChinese_clicked();
+    void on_buttonSelectChinese2_clicked();
+    void on_buttonSelectSpanish_clicked();
+    void on_buttonSelectSpanish2_clicked();
+    void on_buttonChinese_clicked();
+    void on_buttonLanguageReturn_clicked();
+    void on_buttonParam_clicked();
+    void on_buttonParam_2_clicked();
+    void on_buttonParamReturn_clicked();
+    void on_buttonParamEmailReporting_clicked();
+    void on_buttonParamPitchSub_clicked();
+    void on_buttonParamPitchPlus_clicked();
+    void on_buttonParamDistanceSub_clicked();
+    void on_buttonParamDistancePlus_clicked();
+
+    // Wi-Fi.
+    void on_buttonWIFI_clicked();
+    void on_buttonWIFI_2_clicked();
+    void on_tableViewWireless_clicked(const QModelIndex& index);
+
+    // Machine ID and printer.
+    void on_buttonMachineID_clicked();
+    void on_buttonMachineID_2_clicked();
+    void on_buttonMachineIDReturn_clicked();
+    void on_buttonPrintPrompt_clicked();
+    void on_buttonPrinterSelect_clicked();
+
+    // System update.
+    void on_buttonUpdate_clicked();
+    void on_buttonUpdate_2_clicked();
+
+private:
+    // Parts built from the other subsystems (maindialog_parts.cpp).
+    enum MessageBoxButton { MessageBoxLeft = 0, MessageBoxMiddle = 1, MessageBoxRight = 2 };
+    void createProgressAndUpdater();
+    void createPrinterManager();
+    void startPrinterScan(int milliseconds);
+    void destroyOwnedParts();
+    // Runs a modal message box; returns the button tapped (MessageBoxButton).
+    int runMessageBox(const QString& title, const QString& message, const QString& left, const QString& middle,
+                      const QString& right);
+    // Runs the text keyboard on a line edit, or on an object's text property.
+    void runTextKeypad(QLineEdit* edit, QObject* object);
+    void runDigitPad(QLineEdit* edit, int maxLength);
+
+    void cameraThreadInit();
+    void videoThreadInit();
+    void deviceThreadInit();
+    // Opens the keyboard for a text field pressed; true when the press was one.
+    bool openKeyboardFor(QObject* obj);
+    void storeEmailAddress();
+    void storeBirthday();
+    void storePrinterID();
+    void saveSettings();
+    void touched();
+
+    QTimer* m_pTimer = nullptr;
+    CameraThread* m_pCameraThread = nullptr;
+    DeviceThread* m_pDeviceThread = nullptr;
+    VideoThread* m_pVideoThread = nullptr;
+    HWThread* m_pHWThread = nullptr;
+    int m_nLastTouchTime = 0;
+    QStandardItemModel* m_pModelHistory = nullptr;
+    QStandardItemModel* m_pModelDetail = nullptr;
+    QStandardItemModel* m_pModelWifi = nullptr;
+    bool m_bLowBatteryWarn = false;
+    bool m_bSelectAll = false;
+    QStringList strFlag;
+    Ui_MainDialog* m_pUi = nullptr;
+    BtPrinterManager* m_pBtPrinterManager = nullptr;
+    QList<BtDevice> m_listBtDevices;
+    FirmwareUpgrader m_firmwareUpgrader;
+    ProgressDlg* m_pProgressDlg = nullptr;
 };

@@ -105,10 +105,20 @@ atomic_sync_files() (
 trap 'echo "Script interrupted" >&2; exit 130' INT TERM
 echo "Starting application update process..."
 
+# The upgrader writes the marker only after a package was unpacked whole and
+# its upgrade script succeeded; without it the extract folder is never
+# installed. It is removed once every file was synced.
+STAGED="$ROOT/dev/tmp/staged"
+install_staged() {
+    [ -f "$STAGED" ] || return 0
+    atomic_sync_files "$ROOT/dev/tmp/extract/ota/" "$ROOT/" || return 1
+    rm -f "$STAGED"
+}
+
 # An interrupt while files are being copied fails the run: a half-synced
 # program is never started.
 trap 'exit 130' INT TERM
-if atomic_sync_files "$ROOT/dev/tmp/extract/ota/" "$ROOT/"; then
+if install_staged; then
     trap 'echo "Script interrupted" >&2; exit 130' INT TERM
     echo "Application update process completed"
     echo "Starting pelorin..."

@@ -8,4 +8,17 @@
         <translation>Fail</translation>
     </message>
 </context>
+<context>
+    <name>MainDialog</name>
+    <message>
+        <source>Please lower the ambient brightness to below 20</source>
+        <translation>Please lower the ambient 
+brightness to below 20</translation>
+    </message>
+    <message>
+        <source>Please move the cross sign to the center</source>
+        <translation>Please move the cross 
+sign to the center</translation>
+    </message>
+</context>
 </TS>

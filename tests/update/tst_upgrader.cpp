@@ -1,0 +1,421 @@
+#include "core/devicepath.h"
+#include "core/devicesettings.h"
+#include "tests/support/testroot.h"
+#include "tests/update/updateserver.h"
+#include "update/firmwareupgrader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+#include <QtTest>
+
+#include <memory>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+// The upgrader against the stand-in HTTPS update server.
+class TestUpgrader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void installsEndToEnd();
+    void md5MismatchRemovesPackage();
+    void verifiedPackageIsNotFetchedAgain();
+    void failingScriptSticks();
+    void refusedFileNames_data();
+    void refusedFileNames();
+    void refusedArchives_data();
+    void refusedArchives();
+    void refusedConnections_data();
+    void refusedConnections();
+    void noLengthNoProgress();
+    void packageWithoutScript();
+    void writeErrorReported();
+    void destroyedWhileScriptRuns();
+
+private:
+    // Rewrites the version list so 2.8.0 points at name with md5.
+    void publish(const QString& name, const QString& md5);
+    bool checkFinds(FirmwareUpgrader& up, const QString& version);
+    // Builds the server's files for 2.8.0, starts it and trusts it.
+    bool serve(const QStringList& buildArgs = {}, const QStringList& serveArgs = {});
+
+    std::unique_ptr<TestRoot> root;
+    std::unique_ptr<UpdateServer> server;
+};
+
+void TestUpgrader::init()
+{
+    root = std::make_unique<TestRoot>();
+    server = std::make_unique<UpdateServer>();
+    FirmwareUpgrader::setExitHook([] {});
+}
+
+void TestUpgrader::cleanup()
+{
+    FirmwareUpgrader::setExitHook({});
+    server.reset();
+    root.reset();
+}
+
+void TestUpgrader::publish(const QString& name, const QString& md5)
+{
+    server->writeFile("versionMulti.txt",
+                      QStringLiteral("[upgradePath]\n2.8.0\n[v2.8]\n2.8.0;%1;100;%2\n").arg(name, md5).toUtf8());
+}
+
+bool TestUpgrader::serve(const QStringList& buildArgs, const QStringList& serveArgs)
+{
+    if (!server->build(QStringLiteral("2.8.0"), buildArgs) || !server->start(serveArgs))
+        return false;
+    server->trust();
+    return true;
+}
+
+bool TestUpgrader::checkFinds(FirmwareUpgrader& up, const QString& version)
+{
+    QSignalSpy check(&up, &FirmwareUpgrader::updateCheckCompleted);
+    up.checkForUpdate(QStringLiteral("v2.7.5"));
+    if (!check.wait(15000))
+        return false;
+    return check.at(0).at(0).toBool() && check.at(0).at(1).toString() == version;
+}
+
+void TestUpgrader::installsEndToEnd()
+{
+    QVERIFY(serve());
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 exitAt = -1;
+    qint64 doneAt = -1;
+    FirmwareUpgrader::setExitHook([&] { exitAt = clock.elapsed(); });
+
+    auto up = std::make_unique<FirmwareUpgrader>();
+    QCOMPARE(up->getBaseUrl(), server->base());
+    QSignalSpy errors(up.get(), &FirmwareUpgrader::errorOccurred);
+    QSignalSpy progress(up.get(), &FirmwareUpgrader::downloadProgress);
+    QSignalSpy done(up.get(), &FirmwareUpgrader::upgradeCompleted);
+    connect(up.get(), &FirmwareUpgrader::upgradeCompleted, this, [&] { doneAt = clock.elapsed(); });
+
+    QVERIFY(checkFinds(*up, "2.8.0"));
+    up->startUpgrade();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(1).toString()));
+    QCOMPARE(up->currentState(), FirmwareUpgrader::StateCompleted);
+    QCOMPARE(progress.last().at(2).toInt(), 100);
+
+    // Stored under its last segment, in a folder only we can write.
+    const QString pkg = root->path("/dev/tmp/pelorin-2.8.0.tar");
+    QCOMPARE(md5Of(pkg), md5Of(server->file("firmware/pelorin-2.8.0.tar")));
+    struct stat st;
+    QCOMPARE(stat(QFile::encodeName(root->path("/dev/tmp")).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+    QCOMPARE(root->read("/dev/tmp/upgrade-ran"), QByteArray("2.8.0\n"));
+    QVERIFY(QFile::exists(root->path("/dev/tmp/staged")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(exitAt >= 0, 5000);
+    QVERIFY2(exitAt - doneAt >= 900 && exitAt - doneAt < 2500, qPrintable(QString::number(exitAt - doneAt)));
+
+    // The program ends: the package goes, the staged tree stays for the start script.
+    up.reset();
+    QVERIFY(!QFile::exists(pkg));
+    QVERIFY(QFile::exists(root->path("/dev/tmp/extract/ota/root/pelorin-version.txt")));
+
+    QByteArray out;
+    QCOMPARE(runStartScript("/bin/dash", root->root(), &out), 0);
+    QCOMPARE(root->read("/root/pelorin-version.txt"), QByteArray("2.8.0\n"));
+    QCOMPARE(root->read("/usr/share/pelorin/notes.txt"), QByteArray("firmware 2.8.0\n"));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
+    QTRY_COMPARE_WITH_TIMEOUT(root->read("/root/started"), QByteArray("-qws\n"), 10000);
+}
+
+void TestUpgrader::md5MismatchRemovesPackage()
+{
+    QVERIFY(serve());
+    publish("firmware/pelorin-2.8.0.tar", QString(32, QLatin1Char('0')));
+
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy downloaded(&up, &FirmwareUpgrader::downloadCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(downloaded.wait(15000));
+    QCOMPARE(downloaded.at(0).at(0).toBool(), false);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::ChecksumError);
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Firmware file MD5 verification failed"));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+}
+
+void TestUpgrader::verifiedPackageIsNotFetchedAgain()
+{
+    QVERIFY(serve());
+    const QString served = server->file("firmware/pelorin-2.8.0.tar");
+    publish("firmware/pelorin-2.8.0.tar", md5Of(served).toUpper());
+    QDir().mkpath(root->path("/dev/tmp"));
+    QVERIFY(QFile::copy(served, root->path("/dev/tmp/pelorin-2.8.0.tar")));
+
+    FirmwareUpgrader up;
+    QVERIFY(checkFinds(up, "2.8.0"));
+    QSignalSpy progress(&up, &FirmwareUpgrader::downloadProgress);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    up.startUpgrade();
+    QVERIFY(done.count() == 1 || done.wait(15000));
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QVERIFY(progress.isEmpty());
+    for (const QString& request : server->requests())
+        QVERIFY2(!request.contains("pelorin-2.8.0.tar"), qPrintable(request));
+}
+
+void TestUpgrader::failingScriptSticks()
+{
+    QVERIFY(serve({"--script-exit", "3"}));
+    bool exited = false;
+    FirmwareUpgrader::setExitHook([&] { exited = true; });
+
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::ProcessError);
+    QCOMPARE(errors.at(0).at(1).toString(),
+             QStringLiteral("Upgrade script execution failed (exit code: 3)\nOutput: upgrade script for 2.8.0\n"));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateFailed);
+    // Nothing is left for the start script.
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
+
+    up.checkForUpdate(QStringLiteral("v2.7.5"));
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("Operation already in progress"));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateFailed);
+    QTest::qWait(1300);
+    QVERIFY(!exited);
+}
+
+void TestUpgrader::refusedFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("absolute") << "/etc/passwd";
+    QTest::newRow("dot-dot") << "../../pelorin-2.8.0.tar";
+    QTest::newRow("backslash") << "firmware\\pelorin-2.8.0.tar";
+    QTest::newRow("URL scheme") << "https://127.0.0.1:1/pelorin-2.8.0.tar";
+}
+
+void TestUpgrader::refusedFileNames()
+{
+    QFETCH(QString, name);
+    QVERIFY(serve());
+    publish(name, md5Of(server->file("firmware/pelorin-2.8.0.tar")));
+
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    const int before = server->requests().size();
+    up.startUpgrade();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::FileError);
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Invalid firmware file name"));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QTest::qWait(200);
+    QCOMPARE(server->requests().size(), before);
+}
+
+void TestUpgrader::refusedArchives_data()
+{
+    QTest::addColumn<QJsonArray>("members");
+    const QString t = QStringLiteral("evil-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QJsonObject script = tarMember("upgrade.sh");
+    const QString deep = QStringLiteral("../../../../../../../../../../../..") + QDir::tempPath();
+    QTest::newRow("dot-dot member") << QJsonArray{script, tarMember(deep + "/" + t + "-dots")};
+    QTest::newRow("absolute member") << QJsonArray{script, tarMember(QDir::tempPath() + "/" + t + "-abs")};
+    QTest::newRow("file through a link out")
+        << QJsonArray{script, tarMember("ota/out", "sym", QDir::tempPath()), tarMember("ota/out/" + t + "-link")};
+    QTest::newRow("fifo") << QJsonArray{script, tarMember("ota/" + t + "-fifo", "fifo")};
+    QTest::newRow("script is a link") << QJsonArray{tarMember("upgrade.sh", "sym", "/bin/true"),
+                                                    tarMember("ota/" + t + "-x")};
+}
+
+void TestUpgrader::refusedArchives()
+{
+    QFETCH(QJsonArray, members);
+    QVERIFY(serve());
+    const QString tar = makeTar(server->file("evil.tar"), QJsonDocument(members).toJson(QJsonDocument::Compact));
+    QVERIFY(!tar.isEmpty());
+    publish("evil.tar", md5Of(tar));
+
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy extracted(&up, &FirmwareUpgrader::extractionCompleted);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(extracted.count() == 1 || extracted.wait(15000));
+    QCOMPARE(extracted.at(0).at(0).toBool(), false);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::FileError);
+    QVERIFY2(errors.at(0).at(1).toString().startsWith("Invalid firmware package: "),
+             qPrintable(errors.at(0).at(1).toString()));
+    QVERIFY(done.isEmpty());
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/evil.tar")));
+
+    // Nothing of the archive was written anywhere below the temporary folder.
+    const QString token = members.last().toObject().value("name").toString().section('/', -1);
+    QByteArray found;
+    QCOMPARE(runTool("find", {QDir::tempPath(), "-xdev", "-name", token.left(41) + "*"}, &found), 0);
+    QCOMPARE(found, QByteArray());
+}
+
+void TestUpgrader::refusedConnections_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<FirmwareUpgrader::ErrorCode>("code");
+    QTest::addColumn<QString>("message");
+    const auto net = FirmwareUpgrader::NetworkError;
+    QTest::newRow("untrusted certificate") << "untrusted" << net << "Network error: ";
+    QTest::newRow("http base address") << "http" << net << "Network error: Only https update addresses are allowed";
+    QTest::newRow("redirect not followed") << "redirect" << net
+                                           << "Failed to download version file: Unexpected HTTP status 302";
+    QTest::newRow("list missing, reported once") << "missing" << net << "Network error: ";
+    QTest::newRow("records in a section without v") << "release" << FirmwareUpgrader::ParseError
+                                                    << "Failed to parse version file";
+}
+
+void TestUpgrader::refusedConnections()
+{
+    QFETCH(QString, kind);
+    QFETCH(FirmwareUpgrader::ErrorCode, code);
+    QFETCH(QString, message);
+    QVERIFY(server->build("2.8.0"));
+    if (kind == "missing")
+        QFile::remove(server->file("versionMulti.txt"));
+    if (kind == "release")
+        server->writeFile("versionMulti.txt", "[upgradePath]\n2.8.0\n[release]\n2.8.0;p.tar;1;aa\n");
+    if (kind == "redirect") {
+        QVERIFY(server->start({"--redirect", "https://127.0.0.1:9/v2_q52/us/versionMulti.txt"}));
+    } else {
+        QVERIFY(server->start());
+    }
+    if (kind == "untrusted")
+        server->setHost();
+    else
+        server->trust();
+
+    FirmwareUpgrader up;
+    if (kind == "http")
+        up.setBaseUrl(QStringLiteral("http://%1/v2_q52/us").arg(server->host()));
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy check(&up, &FirmwareUpgrader::updateCheckCompleted);
+    up.checkForUpdate(QStringLiteral("v2.7.5"));
+    QVERIFY(errors.count() == 1 || errors.wait(15000));
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), code);
+    QVERIFY2(errors.at(0).at(1).toString().startsWith(message), qPrintable(errors.at(0).at(1).toString()));
+    QTest::qWait(300);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(check.isEmpty());
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    if (kind == "http")
+        QCOMPARE(server->requests(), QStringList());
+}
+
+void TestUpgrader::noLengthNoProgress()
+{
+    QVERIFY(serve({}, {"--no-length"}));
+    FirmwareUpgrader up;
+    QSignalSpy progress(&up, &FirmwareUpgrader::downloadProgress);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QVERIFY(progress.isEmpty());
+}
+
+void TestUpgrader::packageWithoutScript()
+{
+    QVERIFY(serve());
+    const QString tar = makeTar(server->file("noscript.tar"),
+                                QJsonDocument(QJsonArray{tarMember("ota/root/x.txt")}).toJson(QJsonDocument::Compact));
+    QVERIFY(!tar.isEmpty());
+    publish("noscript.tar", md5Of(tar));
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(done.wait(15000));
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::FileError);
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Upgrade script not found: upgrade.sh"));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+}
+
+void TestUpgrader::writeErrorReported()
+{
+    QVERIFY(serve());
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy downloaded(&up, &FirmwareUpgrader::downloadCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+
+    // Files of this process may not grow past 4 KiB: the 10 KiB package
+    // cannot be written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    up.startUpgrade();
+    const bool finished = downloaded.wait(15000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(finished);
+
+    QCOMPARE(downloaded.at(0).at(0).toBool(), false);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::FileError);
+    QVERIFY2(errors.at(0).at(1).toString().startsWith("Cannot write firmware file: "),
+             qPrintable(errors.at(0).at(1).toString()));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
+}
+
+void TestUpgrader::destroyedWhileScriptRuns()
+{
+    QVERIFY(serve({"--script-sleep", "20"}));
+    auto up = std::make_unique<FirmwareUpgrader>();
+    QVERIFY(checkFinds(*up, "2.8.0"));
+    up->startUpgrade();
+    QTRY_COMPARE_WITH_TIMEOUT(up->currentState(), FirmwareUpgrader::StateUpgrading, 15000);
+    QElapsedTimer t;
+    t.start();
+    up.reset();
+    QVERIFY(t.elapsed() < 6000);
+    // A half-done upgrade is never installed at the next start.
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/pelorin-2.8.0.tar")));
+}
+
+QTEST_MAIN(TestUpgrader)
+#include "tst_upgrader.moc"

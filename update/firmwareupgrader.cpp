@@ -1,0 +1,795 @@
+#include "update/firmwareupgrader.h"
+
+#include "core/devicepath.h"
+#include "core/devicesettings.h"
+#include "core/durablefile.h"
+#include "network/processrun.h"
+#include "update/tarinspect.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const FirmwareUpgrader::USER_AGENT = "Pelorin-Upgrader/1.0";
+
+namespace {
+
+const char kInsecureBase[] = "Only https update addresses are allowed";
+
+std::function<void()>& exitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool isHttpSuccess(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return !status.isValid() || (status.toInt() >= 200 && status.toInt() < 300);
+}
+
+// Error text of a finished reply; a redirect (never followed) counts as an error.
+QString replyErrorText(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    if (!isHttpSuccess(reply))
+        return QStringLiteral("Unexpected HTTP status %1")
+            .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    return QString();
+}
+
+} // namespace
+
+FirmwareUpgrader::FirmwareUpgrader(QObject* parent)
+    : QObject(parent)
+    , networkManager(new QNetworkAccessManager(this))
+    , process(new QProcess(this))
+    , baseUrl(QStringLiteral("https://") + DeviceSettings::updateHost() + QStringLiteral("/v2_q52/us/"))
+    , tempDirectory(DevicePath::path(QStringLiteral("/dev/tmp")))
+    , otaDirectory(DevicePath::path(QStringLiteral("/dev/tmp/ota")))
+    , versionFileName(QStringLiteral("versionMulti.txt"))
+{
+    qRegisterMetaType<FirmwareVersion>("FirmwareVersion");
+    qRegisterMetaType<FirmwareUpgrader::State>("FirmwareUpgrader::State");
+    qRegisterMetaType<FirmwareUpgrader::ErrorCode>("FirmwareUpgrader::ErrorCode");
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &FirmwareUpgrader::onExtractionFinished);
+}
+
+FirmwareUpgrader::~FirmwareUpgrader()
+{
+    cancelOperation();
+    if (!downloadedFilePath.isEmpty())
+        QFile::remove(downloadedFilePath);
+}
+
+QString FirmwareUpgrader::errorCodeToString(ErrorCode code)
+{
+    switch (code) {
+    case NoError: return QStringLiteral("NoError");
+    case NetworkError: return QStringLiteral("NetworkError");
+    case ParseError: return QStringLiteral("ParseError");
+    case FileError: return QStringLiteral("FileError");
+    case ChecksumError: return QStringLiteral("ChecksumError");
+    case ProcessError: return QStringLiteral("ProcessError");
+    default: return QStringLiteral("UnknownError");
+    }
+}
+
+void FirmwareUpgrader::setBaseUrl(const QString& url)
+{
+    if (state != StateIdle)
+        return;
+    baseUrl = url.endsWith(QLatin1Char('/')) ? url : url + QLatin1Char('/');
+}
+
+void FirmwareUpgrader::setTempDirectory(const QString& path)
+{
+    if (state == StateIdle)
+        tempDirectory = path;
+}
+
+void FirmwareUpgrader::setOtaDirectory(const QString& path)
+{
+    if (state == StateIdle)
+        otaDirectory = path;
+}
+
+void FirmwareUpgrader::setVersionFileName(const QString& name)
+{
+    if (state == StateIdle)
+        versionFileName = name;
+}
+
+void FirmwareUpgrader::setExitHook(std::function<void()> hook)
+{
+    exitHook() = std::move(hook);
+}
+
+QString FirmwareUpgrader::stagedMarkerPath() const
+{
+    return tempDirectory + QStringLiteral("/staged");
+}
+
+// ---- Versions
+
+QStringList FirmwareUpgrader::splitVersionString(const QString& text)
+{
+    QString rest = text;
+    if (rest.startsWith(QLatin1Char('v')) || rest.startsWith(QLatin1Char('V')))
+        rest.remove(0, 1);
+    QStringList pieces;
+    for (const QString& piece : rest.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        if (piece.contains(QLatin1Char(',')))
+            pieces += piece.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (piece.contains(QLatin1Char('-')))
+            pieces += piece.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+        else
+            pieces += piece;
+    }
+    pieces.removeAll(QString());
+    return pieces;
+}
+
+bool FirmwareUpgrader::isVersionNewer(const QString& a, const QString& b)
+{
+    if (a == b)
+        return false;
+    const QStringList pa = splitVersionString(a);
+    const QStringList pb = splitVersionString(b);
+    const int n = qMax(pa.size(), pb.size());
+    for (int i = 0; i < n; ++i) {
+        const bool hasX = i < pa.size();
+        const bool hasY = i < pb.size();
+        if (hasX && !hasY)
+            return false;
+        if (!hasX && hasY)
+            return true;
+        bool okX = false, okY = false;
+        const qlonglong x = pa[i].toLongLong(&okX);
+        const qlonglong y = pb[i].toLongLong(&okY);
+        if (okX && okY) {
+            if (x != y)
+                return x > y;
+            continue;
+        }
+        const int c = QString::compare(pa[i], pb[i], Qt::CaseInsensitive);
+        if (c != 0)
+            return c > 0;
+    }
+    return false;
+}
+
+QList<int> FirmwareUpgrader::parseVersionNumber(const QString& text)
+{
+    QString rest = text;
+    if (rest.startsWith(QLatin1Char('v')) || rest.startsWith(QLatin1Char('V')))
+        rest.remove(0, 1);
+    QList<int> numbers;
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    auto it = digits.globalMatch(rest);
+    while (it.hasNext())
+        numbers << it.next().captured(0).toInt();
+    return numbers;
+}
+
+bool FirmwareUpgrader::parseVersionFile(const QString& text)
+{
+    versions.clear();
+    upgradePathList.clear();
+    QString section;
+    bool inSection = false;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2);
+            inSection = true;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (section == QLatin1String("upgradePath")) {
+            upgradePathList << line;
+        } else if (section.startsWith(QLatin1Char('v'))) {
+            const QStringList parts = line.split(QLatin1Char(';'));
+            if (parts.size() < 4)
+                continue;
+            FirmwareVersion record;
+            record.version = parts[0].trimmed();
+            record.fileName = parts[1].trimmed();
+            bool ok = false;
+            record.fileSize = parts[2].trimmed().toLongLong(&ok);
+            if (!ok)
+                record.fileSize = 0;
+            record.md5 = parts[3].trimmed();
+            if (!record.version.isEmpty() && !record.fileName.isEmpty() && !record.md5.isEmpty())
+                versions.insert(record.version, record);
+        }
+    }
+    return !versions.isEmpty();
+}
+
+QString FirmwareUpgrader::selectTargetVersion(const QString& current) const
+{
+    for (const QString& candidate : upgradePathList) {
+        qDebug() << "Considering version:" << candidate;
+        if (isVersionNewer(candidate, current) && versions.contains(candidate)) {
+            qDebug() << "Selected target version:" << candidate;
+            return candidate;
+        }
+        qDebug() << "Version" << candidate << "is not newer than current version" << current;
+    }
+    return QString();
+}
+
+// ---- Files
+
+QString FirmwareUpgrader::calculateFileMD5(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(8192);
+        if (block.isEmpty())
+            break;
+        hash.addData(block);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool FirmwareUpgrader::verifyFileMD5(const QString& path, const QString& expected) const
+{
+    return calculateFileMD5(path).toLower() == expected.toLower();
+}
+
+bool FirmwareUpgrader::createDirectoryIfNotExists(const QString& path) const
+{
+    return QDir(path).exists() || QDir().mkpath(path);
+}
+
+QString FirmwareUpgrader::applicationDirPath() const
+{
+    return DevicePath::appDir();
+}
+
+bool FirmwareUpgrader::safeCopyFile(const QString& source, const QString& destination) const
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    return DurableFile::write(destination, in.readAll(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool FirmwareUpgrader::checkAndUpdateStartScript()
+{
+    const QString source = extractDir + QStringLiteral("/start_pelorin.sh");
+    const QString target = DevicePath::path(QStringLiteral("/usr/local/bin/start_pelorin.sh"));
+    if (!QFileInfo(source).isFile() || calculateFileMD5(source) == calculateFileMD5(target))
+        return false;
+    if (!safeCopyFile(source, target))
+        return false;
+    ProcessRun::run(QStringLiteral("chmod"), {QStringLiteral("+x"), target}, 5000);
+    return true;
+}
+
+QString FirmwareUpgrader::safePackageName(const QString& fileName)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    const QString decoded = QUrl::fromPercentEncoding(fileName.toUtf8());
+    for (const QString& name : {fileName, decoded}) {
+        if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+            || name.contains(scheme) || name.contains(QChar(0)))
+            return QString();
+        if (name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+            return QString();
+    }
+    const QString last = fileName.section(QLatin1Char('/'), -1);
+    if (last.isEmpty() || last == QLatin1String("."))
+        return QString();
+    return last;
+}
+
+bool FirmwareUpgrader::inspectArchive(const QString& path, QString* reason)
+{
+    return TarInspect::inspect(path, reason);
+}
+
+// The download folder must be ours alone: a real folder (no link), owned by
+// this user, writable by nobody else.
+bool FirmwareUpgrader::preparePrivateTempDirectory() const
+{
+    if (!createDirectoryIfNotExists(tempDirectory))
+        return false;
+    struct stat st;
+    if (lstat(QFile::encodeName(tempDirectory).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+        || st.st_uid != geteuid())
+        return false;
+    return chmod(QFile::encodeName(tempDirectory).constData(), 0700) == 0;
+}
+
+void FirmwareUpgrader::removeExtractDir()
+{
+    QFile::remove(stagedMarkerPath());
+    if (!extractDir.isEmpty())
+        QDir(extractDir).removeRecursively();
+}
+
+// ---- Helpers
+
+void FirmwareUpgrader::emitError(ErrorCode code, const QString& message)
+{
+    qWarning() << "FirmwareUpgrader error:" << errorCodeToString(code) << "-" << message;
+    emit errorOccurred(code, message);
+}
+
+void FirmwareUpgrader::setState(State newState)
+{
+    if (newState == state)
+        return;
+    const State old = state;
+    state = newState;
+    emit stateChanged(newState, old);
+}
+
+QNetworkReply* FirmwareUpgrader::get(const QString& relative, bool noCache)
+{
+    const QUrl url(baseUrl + relative);
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return nullptr;
+    QNetworkRequest request(url);
+    request.setSslConfiguration(DeviceSettings::sslConfiguration());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("User-Agent", USER_AGENT);
+    if (noCache)
+        request.setRawHeader("Cache-Control", "no-cache");
+    QNetworkReply* reply = networkManager->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, this, &FirmwareUpgrader::onDownloadProgress);
+    connect(reply, &QNetworkReply::errorOccurred, this, &FirmwareUpgrader::onNetworkError);
+    return reply;
+}
+
+void FirmwareUpgrader::releaseReply()
+{
+    QNetworkReply* reply = currentReply;
+    currentReply = nullptr;
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void FirmwareUpgrader::closePartFile(bool remove)
+{
+    if (partFile) {
+        partFile->close();
+        if (remove)
+            partFile->remove();
+        delete partFile;
+        partFile = nullptr;
+    }
+    delete partHash;
+    partHash = nullptr;
+}
+
+QString FirmwareUpgrader::processOutputAppendix()
+{
+    if (process->bytesAvailable() <= 0)
+        return QString();
+    return QStringLiteral("\nOutput: ") + QString::fromUtf8(process->readAll());
+}
+
+void FirmwareUpgrader::failStep(ErrorCode code, const QString& message, void (FirmwareUpgrader::*completed)(bool),
+                                State next)
+{
+    removeExtractDir();
+    emitError(code, message);
+    emit(this->*completed)(false);
+    setState(next);
+}
+
+// Each run reports its end only to the handler of its own step.
+bool FirmwareUpgrader::startProcess(const QString& program, const QStringList& args, const QString& workDir,
+                                    void (FirmwareUpgrader::*handler)(int, QProcess::ExitStatus))
+{
+    disconnect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, nullptr);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, handler);
+    process->setWorkingDirectory(workDir);
+    process->start(program, args);
+    return process->waitForStarted(5000);
+}
+
+// ---- Check
+
+void FirmwareUpgrader::checkForUpdate(const QString& version)
+{
+    if (state != StateIdle) {
+        emitError(ProcessError, QStringLiteral("Operation already in progress"));
+        return;
+    }
+    currentVersion = version;
+    cancelled = false;
+    setState(StateChecking);
+    emit statusMessage(QStringLiteral("Checking for firmware updates..."));
+    qDebug() << "Checking firmware update, current version:" << version;
+
+    releaseReply();
+    currentReply = get(versionFileName, true);
+    if (!currentReply) {
+        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QLatin1String(kInsecureBase)));
+        setState(StateIdle);
+        return;
+    }
+    connect(currentReply, &QNetworkReply::finished, this, &FirmwareUpgrader::onVersionFileDownloaded);
+}
+
+void FirmwareUpgrader::onVersionFileDownloaded()
+{
+    QNetworkReply* reply = currentReply;
+    if (!reply || sender() != reply || cancelled) {
+        setState(StateIdle);
+        return;
+    }
+    const QString errorText = replyErrorText(reply);
+    if (!errorText.isEmpty()) {
+        emitError(NetworkError, QStringLiteral("Failed to download version file: %1").arg(errorText));
+        releaseReply();
+        setState(StateIdle);
+        return;
+    }
+    const QString text = QString::fromUtf8(reply->readAll());
+    releaseReply();
+
+    if (!parseVersionFile(text)) {
+        setState(StateIdle);
+        emitError(ParseError, QStringLiteral("Failed to parse version file"));
+        return;
+    }
+    const QString target = selectTargetVersion(currentVersion);
+    if (!target.isEmpty()) {
+        targetVersion = target;
+        targetFirmware = versions.value(target);
+        qDebug() << "Found new version:" << target;
+        setState(StateIdle);
+        emit statusMessage(tr("New version available: %1").arg(target));
+        emit updateCheckCompleted(true, target, targetFirmware);
+    } else {
+        qDebug() << "No upgrade version available";
+        setState(StateIdle);
+        emit statusMessage(tr("Current version is up to date"));
+        emit updateCheckCompleted(false, QString(), FirmwareVersion());
+    }
+}
+
+void FirmwareUpgrader::onNetworkError()
+{
+    if (!currentReply || sender() != currentReply)
+        return;
+    emitError(NetworkError, QStringLiteral("Network error: %1").arg(currentReply->errorString()));
+    releaseReply();
+    closePartFile(true);
+    setState(StateIdle);
+}
+
+void FirmwareUpgrader::onDownloadProgress(qint64 received, qint64 total)
+{
+    // Without a length header the reply still reports its size at the end.
+    if (!currentReply || sender() != currentReply || total < 1
+        || !currentReply->header(QNetworkRequest::ContentLengthHeader).isValid())
+        return;
+    emit downloadProgress(received, total, int(received * 100 / total));
+}
+
+// ---- Download
+
+void FirmwareUpgrader::startUpgrade()
+{
+    if (state != StateIdle) {
+        emitError(ProcessError, QStringLiteral("Cannot start upgrade: operation in progress"));
+        return;
+    }
+    if (targetFirmware.version.isEmpty() || targetFirmware.fileName.isEmpty() || targetFirmware.md5.isEmpty()) {
+        emitError(ProcessError, QStringLiteral("No target firmware selected"));
+        return;
+    }
+    cancelled = false;
+    downloadStep();
+}
+
+void FirmwareUpgrader::downloadStep()
+{
+    if (targetFirmware.version.isEmpty() || targetFirmware.fileName.isEmpty() || targetFirmware.md5.isEmpty()) {
+        emitError(ProcessError, QStringLiteral("No target firmware selected"));
+        return;
+    }
+    const QString localName = safePackageName(targetFirmware.fileName);
+    if (localName.isEmpty()) {
+        emitError(FileError, QStringLiteral("Invalid firmware file name"));
+        return;
+    }
+    setState(StateDownloading);
+    emit statusMessage(QStringLiteral("Starting firmware download..."));
+    if (!preparePrivateTempDirectory()) {
+        emitError(FileError, QStringLiteral("Failed to create temp directory"));
+        setState(StateIdle);
+        return;
+    }
+    downloadedFilePath = tempDirectory + QLatin1Char('/') + localName;
+
+    const QFileInfo existing(downloadedFilePath);
+    if (existing.isFile() && !existing.isSymLink() && verifyFileMD5(downloadedFilePath, targetFirmware.md5)) {
+        qDebug() << "Firmware file already exists and verified, skipping download";
+        emit statusMessage(QStringLiteral("Firmware file verified, starting extraction..."));
+        emit downloadCompleted(true);
+        extractionStep();
+        return;
+    }
+
+    releaseReply();
+    closePartFile(true);
+    partFile = new QFile(downloadedFilePath + QStringLiteral(".part"));
+    partFile->remove();
+    if (!partFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        emitError(FileError, QStringLiteral("Cannot create firmware file: %1").arg(partFile->errorString()));
+        closePartFile(false);
+        emit downloadCompleted(false);
+        setState(StateIdle);
+        return;
+    }
+    partFile->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    partHash = new QCryptographicHash(QCryptographicHash::Md5);
+
+    currentReply = get(targetFirmware.fileName, false);
+    if (!currentReply) {
+        emitError(NetworkError, QStringLiteral("Network error: %1").arg(QLatin1String(kInsecureBase)));
+        closePartFile(true);
+        setState(StateIdle);
+        return;
+    }
+    connect(currentReply, &QNetworkReply::readyRead, this, &FirmwareUpgrader::onFirmwareReadyRead);
+    connect(currentReply, &QNetworkReply::finished, this, &FirmwareUpgrader::onFirmwareDownloaded);
+    qDebug() << "Starting firmware download:" << currentReply->url().toString();
+    emit statusMessage(QStringLiteral("Downloading firmware: %1").arg(targetFirmware.fileName));
+}
+
+void FirmwareUpgrader::onFirmwareReadyRead()
+{
+    if (currentReply && sender() == currentReply)
+        appendToPartFile();
+}
+
+// Writes what has arrived to the part file; false (reported) on a write error.
+bool FirmwareUpgrader::appendToPartFile()
+{
+    QNetworkReply* reply = currentReply;
+    if (!reply || !partFile)
+        return false;
+    const QByteArray data = reply->readAll();
+    if (!isHttpSuccess(reply) || data.isEmpty())
+        return true;
+    if (partFile->write(data) != data.size()) {
+        emitError(FileError, QStringLiteral("Cannot write firmware file: %1").arg(partFile->errorString()));
+        releaseReply();
+        closePartFile(true);
+        emit downloadCompleted(false);
+        setState(StateIdle);
+        return false;
+    }
+    partHash->addData(data);
+    return true;
+}
+
+void FirmwareUpgrader::onFirmwareDownloaded()
+{
+    QNetworkReply* reply = currentReply;
+    if (!reply || sender() != reply || cancelled) {
+        closePartFile(true);
+        setState(StateIdle);
+        return;
+    }
+    const QString errorText = replyErrorText(reply);
+    if (!errorText.isEmpty()) {
+        emitError(NetworkError, QStringLiteral("Firmware download failed: %1").arg(errorText));
+        closePartFile(true);
+        emit downloadCompleted(false);
+        releaseReply();
+        setState(StateIdle);
+        return;
+    }
+    if (!appendToPartFile())
+        return;
+    releaseReply();
+
+    const bool flushed = partFile->flush() && fsync(partFile->handle()) == 0;
+    const QString digest = QString::fromLatin1(partHash->result().toHex());
+    const QString partPath = partFile->fileName();
+    if (!flushed) {
+        emitError(FileError, QStringLiteral("Cannot write firmware file: %1").arg(partFile->errorString()));
+        closePartFile(true);
+        emit downloadCompleted(false);
+        setState(StateIdle);
+        return;
+    }
+    closePartFile(false);
+    if (digest != targetFirmware.md5.toLower()) {
+        emitError(ChecksumError, QStringLiteral("Firmware file MD5 verification failed"));
+        emit downloadCompleted(false);
+        QFile::remove(partPath);
+        QFile::remove(downloadedFilePath);
+        setState(StateIdle);
+        return;
+    }
+    if (!DurableFile::replace(partPath, downloadedFilePath)) {
+        QFile::remove(partPath);
+        emitError(FileError, QStringLiteral("Cannot create firmware file: %1").arg(QStringLiteral("rename failed")));
+        emit downloadCompleted(false);
+        setState(StateIdle);
+        return;
+    }
+    qDebug() << "Firmware download completed and verified";
+    emit statusMessage(QStringLiteral("Firmware download completed and verified"));
+    emit downloadCompleted(true);
+    extractionStep();
+}
+
+// ---- Extraction and script
+
+void FirmwareUpgrader::extractionStep()
+{
+    if (downloadedFilePath.isEmpty() || cancelled) {
+        emitError(FileError, QStringLiteral("No firmware file to extract"));
+        return;
+    }
+    setState(StateExtracting);
+    emit statusMessage(QStringLiteral("Extracting firmware package..."));
+    if (!createDirectoryIfNotExists(otaDirectory)) {
+        emitError(FileError, QStringLiteral("Failed to create OTA directory"));
+        setState(StateIdle);
+        return;
+    }
+    // A fresh, empty extract folder: nothing of an earlier package stays, and
+    // the start script ignores it until the marker is written again.
+    extractDir = tempDirectory + QStringLiteral("/extract");
+    removeExtractDir();
+    if (!createDirectoryIfNotExists(extractDir)) {
+        emitError(FileError, QStringLiteral("Failed to create extraction directory"));
+        setState(StateIdle);
+        return;
+    }
+    QString reason;
+    if (!inspectArchive(downloadedFilePath, &reason)) {
+        QFile::remove(downloadedFilePath);
+        failStep(FileError, QStringLiteral("Invalid firmware package: %1").arg(reason),
+                 &FirmwareUpgrader::extractionCompleted, StateIdle);
+        return;
+    }
+
+    if (!startProcess(DevicePath::program(QStringLiteral("tar")),
+                      {QStringLiteral("-xf"), downloadedFilePath, QStringLiteral("-C"), extractDir}, QString(),
+                      &FirmwareUpgrader::onExtractionFinished)) {
+        failStep(ProcessError, QStringLiteral("Failed to start extraction process"),
+                 &FirmwareUpgrader::extractionCompleted, StateIdle);
+        return;
+    }
+    qDebug() << "Starting firmware extraction...";
+    emit statusMessage(QStringLiteral("Extracting firmware files..."));
+}
+
+void FirmwareUpgrader::onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (cancelled) {
+        setState(StateIdle);
+        return;
+    }
+    if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
+        qDebug() << "Firmware extraction completed";
+        emit statusMessage(QStringLiteral("Firmware extraction completed"));
+        emit extractionCompleted(true);
+        scriptStep();
+        return;
+    }
+    const QString message = QStringLiteral("Firmware extraction failed (exit code: %1)").arg(exitCode)
+        + processOutputAppendix();
+    failStep(ProcessError, message, &FirmwareUpgrader::extractionCompleted, StateIdle);
+}
+
+void FirmwareUpgrader::scriptStep()
+{
+    if (cancelled) {
+        setState(StateIdle);
+        return;
+    }
+    setState(StateUpgrading);
+    emit statusMessage(QStringLiteral("Executing upgrade script..."));
+    const QString script = extractDir + QStringLiteral("/upgrade.sh");
+    const QFileInfo info(script);
+    if (!info.exists() || info.isSymLink() || !info.isFile()) {
+        failStep(FileError, QStringLiteral("Upgrade script not found: upgrade.sh"), &FirmwareUpgrader::upgradeCompleted,
+                 StateIdle);
+        return;
+    }
+    ProcessRun::run(QStringLiteral("chmod"), {QStringLiteral("+x"), script}, 5000);
+
+    if (!startProcess(QStringLiteral("/bin/sh"), {script}, extractDir, &FirmwareUpgrader::onUpgradeScriptFinished)) {
+        failStep(ProcessError, QStringLiteral("Failed to start upgrade script"), &FirmwareUpgrader::upgradeCompleted,
+                 StateIdle);
+        return;
+    }
+    qDebug() << "Executing upgrade script...";
+    emit statusMessage(QStringLiteral("Running upgrade script..."));
+}
+
+void FirmwareUpgrader::onUpgradeScriptFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (cancelled) {
+        setState(StateIdle);
+        return;
+    }
+    if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
+        // Only a tree whose script succeeded is marked for the start script.
+        if (!DurableFile::write(stagedMarkerPath(), QByteArray("staged\n"),
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            failStep(FileError, QStringLiteral("Cannot mark the update as staged"), &FirmwareUpgrader::upgradeCompleted,
+                     StateFailed);
+            return;
+        }
+        qDebug() << "Upgrade script execution completed";
+        emit statusMessage(QStringLiteral("Upgrade completed successfully"));
+        emit upgradeCompleted(true);
+        setState(StateCompleted);
+        QTimer::singleShot(1000, this, &FirmwareUpgrader::requestApplicationExit);
+        return;
+    }
+    const QString message = QStringLiteral("Upgrade script execution failed (exit code: %1)").arg(exitCode)
+        + processOutputAppendix();
+    failStep(ProcessError, message, &FirmwareUpgrader::upgradeCompleted, StateFailed);
+}
+
+void FirmwareUpgrader::requestApplicationExit()
+{
+    if (exitHook()) {
+        exitHook()();
+        return;
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::quit();
+}
+
+void FirmwareUpgrader::cancelOperation()
+{
+    const bool staged = state == StateCompleted;
+    const bool busy = state != StateIdle;
+    cancelled = true;
+    releaseReply();
+    closePartFile(true);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+    // A tree whose script succeeded stays for the start script; anything else
+    // left half done is removed.
+    if (busy && !staged)
+        removeExtractDir();
+    setState(StateIdle);
+    emit statusMessage(QStringLiteral("Operation cancelled"));
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QMap>
+#include <QMetaType>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QFile;
+class QCryptographicHash;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// One package record of the version list.
+struct FirmwareVersion
+{
+    QString version;
+    QString fileName;
+    qint64 fileSize = 0;
+    QString md5;
+};
+Q_DECLARE_METATYPE(FirmwareVersion)
+
+// Checks the update server for a newer package, downloads and verifies it,
+// unpacks it and runs its upgrade script; the start script installs the
+// unpacked tree at the next start. Works asynchronously in the GUI thread.
+class FirmwareUpgrader : public QObject
+{
+    Q_OBJECT
+public:
+    enum State {
+        StateIdle = 0,
+        StateChecking = 1,
+        StateDownloading = 2,
+        StateExtracting = 3,
+        StateUpgrading = 4,
+        StateCompleted = 5,
+        StateFailed = 6
+    };
+    Q_ENUM(State)
+
+    enum ErrorCode {
+        NoError = 0,
+        NetworkError = 1,
+        ParseError = 2,
+        FileError = 3,
+        ChecksumError = 4,
+        ProcessError = 5,
+        UnknownError = 6
+    };
+    Q_ENUM(ErrorCode)
+
+    explicit FirmwareUpgrader(QObject* parent = nullptr);
+    ~FirmwareUpgrader() override;
+
+    static QString errorCodeToString(ErrorCode code);
+
+    void setBaseUrl(const QString& url);
+    void setTempDirectory(const QString& path);
+    void setOtaDirectory(const QString& path);
+    void setVersionFileName(const QString& name);
+
+    State currentState() const { return state; }
+    QString getBaseUrl() const { return baseUrl; }
+    QString getTempDirectory() const { return tempDirectory; }
+    QString getExtractDir() const { return extractDir; }
+    QString getDownloadedFilePath() const { return downloadedFilePath; }
+    FirmwareVersion getTargetFirmware() const { return targetFirmware; }
+    QStringList getUpgradePathList() const { return upgradePathList; }
+    QMap<QString, FirmwareVersion> getVersions() const { return versions; }
+
+    static QStringList splitVersionString(const QString& text);
+    static bool isVersionNewer(const QString& a, const QString& b);
+    static QList<int> parseVersionNumber(const QString& text);
+
+    bool parseVersionFile(const QString& text);
+    QString selectTargetVersion(const QString& currentVersion) const;
+
+    QString calculateFileMD5(const QString& path) const;
+    bool verifyFileMD5(const QString& path, const QString& expected) const;
+    bool createDirectoryIfNotExists(const QString& path) const;
+    QString applicationDirPath() const;
+    bool checkAndUpdateStartScript();
+
+    // A package name from a list is usable when it is relative, has no ".."
+    // piece, no backslash and no URL scheme. Returns its last path segment,
+    // or an empty text when it is refused.
+    static QString safePackageName(const QString& fileName);
+
+    // Inspects a tar archive before it is unpacked: every member must stay
+    // inside the extract folder, links may not lead out of it, device and fifo
+    // entries are refused, and "upgrade.sh" must be a regular file at the top.
+    // False with a reason when the archive is refused.
+    static bool inspectArchive(const QString& path, QString* reason = nullptr);
+
+    // Path of the marker that tells the start script a staged tree is complete.
+    QString stagedMarkerPath() const;
+
+    // Called one second after a successful upgrade, in place of ending the
+    // application (tests observe it). An empty hook ends the application.
+    static void setExitHook(std::function<void()> hook);
+
+    static const char* const USER_AGENT;
+
+signals:
+    void stateChanged(FirmwareUpgrader::State newState, FirmwareUpgrader::State oldState);
+    void updateCheckCompleted(bool hasUpdate, QString newVersion, FirmwareVersion firmware);
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal, int percentage);
+    void downloadCompleted(bool success);
+    void extractionCompleted(bool success);
+    void upgradeCompleted(bool success);
+    void errorOccurred(FirmwareUpgrader::ErrorCode errorCode, QString errorMessage);
+    void statusMessage(QString message);
+
+public slots:
+    void checkForUpdate(const QString& currentVersion);
+    void startUpgrade();
+    void cancelOperation();
+
+private slots:
+    void onVersionFileDownloaded();
+    void onFirmwareDownloaded();
+    void onFirmwareReadyRead();
+    void onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void onUpgradeScriptFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void onNetworkError();
+    void requestApplicationExit();
+
+private:
+    void downloadStep();
+    void extractionStep();
+    void scriptStep();
+    void emitError(ErrorCode code, const QString& message);
+    void setState(State newState);
+    bool safeCopyFile(const QString& source, const QString& destination) const;
+    // GET below baseUrl; null (with the error reported) when the base is not https.
+    QNetworkReply* get(const QString& relative, bool noCache);
+    void releaseReply();
+    void closePartFile(bool remove);
+    bool appendToPartFile();
+    bool preparePrivateTempDirectory() const;
+    void removeExtractDir();
+    QString processOutputAppendix();
+    // A failed extraction or script step: nothing half done stays for the start script.
+    void failStep(ErrorCode code, const QString& message, void (FirmwareUpgrader::*completed)(bool), State next);
+    bool startProcess(const QString& program, const QStringList& args, const QString& workDir,
+                      void (FirmwareUpgrader::*handler)(int, QProcess::ExitStatus));
+
+    QNetworkAccessManager* networkManager;
+    QNetworkReply* currentReply = nullptr;
+    QProcess* process;
+    QString baseUrl;
+    QString tempDirectory;
+    QString otaDirectory;
+    QString versionFileName;
+    State state = StateIdle;
+    QString currentVersion;
+    QString targetVersion;
+    QMap<QString, FirmwareVersion> versions;
+    QStringList upgradePathList;
+    FirmwareVersion targetFirmware;
+    QString downloadedFilePath;
+    QString extractDir;
+    bool cancelled = false;
+
+    // Download in progress: the part file and the MD5 taken on the way.
+    QFile* partFile = nullptr;
+    QCryptographicHash* partHash = nullptr;
+};

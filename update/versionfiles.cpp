@@ -1,0 +1,295 @@
+#include "update/versionfiles.h"
+
+#include "core/devicepath.h"
+#include "core/devicesettings.h"
+#include "core/durablefile.h"
+#include "core/gdata.h"
+#include "update/firmwareupgrader.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <ctime>
+
+namespace VersionFiles {
+namespace {
+
+std::function<qint64()>& clockFunction()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+std::atomic<qint64> g_lastTime{0};
+
+qint64 now()
+{
+    return clockFunction() ? clockFunction()() : qint64(time(nullptr));
+}
+
+} // namespace
+
+bool parseDescriptor(const QString& text, Descriptor* out)
+{
+    const QStringList parts = text.split(QLatin1Char(';'));
+    if (parts.size() != 4) {
+        qDebug("strList.size() = %d", int(parts.size()));
+        return false;
+    }
+    if (FirmwareUpgrader::safePackageName(parts[1]).isEmpty()) {
+        qDebug() << "Invalid firmware file name";
+        return false;
+    }
+    bool ok = false;
+    out->version = parts[0];
+    out->fileName = parts[1];
+    out->size = parts[2].toInt(&ok);
+    if (!ok)
+        out->size = 0;
+    out->md5 = parts[3].trimmed();
+    return true;
+}
+
+QString serverUrl(int region, const QString& name)
+{
+    return QStringLiteral("https://") + DeviceSettings::updateHost() + QStringLiteral("/v2_q52/")
+        + g_pData->getRegionString(region) + QLatin1Char('/') + name;
+}
+
+void setClock(std::function<qint64()> clock)
+{
+    clockFunction() = std::move(clock);
+}
+
+void resetThrottle()
+{
+    g_lastTime = 0;
+}
+
+// One background attempt at most every 5 seconds.
+bool takeTurn()
+{
+    const qint64 t = now();
+    if (t - g_lastTime <= 4)
+        return false;
+    g_lastTime = t;
+    return true;
+}
+
+} // namespace VersionFiles
+
+namespace {
+
+QString appFile(const char* name)
+{
+    return DevicePath::appDir() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Fetches and parses one descriptor of the region; false on any failure.
+bool fetchDescriptor(GData* data, const QString& file, VersionFiles::Descriptor* out)
+{
+    if (FirmwareUpgrader::safePackageName(file).isEmpty()) {
+        qDebug() << "Invalid firmware file name";
+        return false;
+    }
+    QByteArray body;
+    if (!data->httpGetRequest(VersionFiles::serverUrl(data->m_nRegion, file), 60, body))
+        return false;
+    const QString text = QString::fromUtf8(body);
+    qDebug("versionCheck = %s", text.toUtf8().constData());
+    return VersionFiles::parseDescriptor(text, out);
+}
+
+void storeDescriptor(GData* data, const VersionFiles::Descriptor& d)
+{
+    QMutexLocker lock(&data->m_versionMutex);
+    data->m_strNewVerFile = d.fileName;
+    data->m_nNewVerSize = d.size;
+    data->m_strNewVerMD5 = d.md5;
+    qDebug("m_strNewVerMD5: [%s]", d.md5.toUtf8().constData());
+}
+
+} // namespace
+
+QString GData::getRegionString(int code)
+{
+    switch (code) {
+    case RegionIndia: return QStringLiteral("india");
+    case RegionChina: return QStringLiteral("china");
+    default: return QStringLiteral("us");
+    }
+}
+
+bool GData::httpGetRequest(QString url, int seconds, QByteArray& body)
+{
+    qDebug("httpGetRequest = %s", url.toUtf8().constData());
+    const QUrl target(url);
+    if (target.scheme() != QLatin1String("https") || target.host().isEmpty())
+        return false;
+
+    QNetworkAccessManager* manager = new QNetworkAccessManager();
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setSslConfiguration(DeviceSettings::sslConfiguration());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = manager->get(request);
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(seconds * 1000);
+    if (reply->isRunning())
+        loop.exec();
+
+    bool ok = false;
+    if (!reply->isFinished()) {
+        reply->disconnect();
+        reply->abort();
+    } else {
+        timer.stop();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // A redirect is not followed and counts as a failure.
+        if (reply->error() == QNetworkReply::NoError && status.toInt() >= 200 && status.toInt() < 300) {
+            body = reply->readAll();
+            ok = true;
+        }
+    }
+    reply->deleteLater();
+    manager->deleteLater();
+    return ok;
+}
+
+int GData::versionListGet()
+{
+    QByteArray body;
+    if (!httpGetRequest(VersionFiles::serverUrl(m_nRegion, QStringLiteral("versionList.txt")), 60, body))
+        return -1;
+    const int nul = body.indexOf('\0');
+    m_strVersionList = QString::fromUtf8(nul < 0 ? body : body.left(nul));
+    qDebug("versionList = %s", m_strVersionList.toUtf8().constData());
+    return 1;
+}
+
+int GData::versionCheck(QString file)
+{
+    VersionFiles::Descriptor d;
+    if (!fetchDescriptor(this, file, &d))
+        return -1;
+    m_bVersionPinned = true;
+    storeDescriptor(this, d);
+    return 1;
+}
+
+int GData::versionCheck()
+{
+    const QString file = QStringLiteral("version.txt");
+    qDebug() << "versionFile: " << file;
+    VersionFiles::Descriptor d;
+    if (!fetchDescriptor(this, file, &d))
+        return -1;
+    if (d.version == m_strVersion)
+        return 0;
+    if (!m_bVersionPinned)
+        storeDescriptor(this, d);
+    return 1;
+}
+
+void GData::timerVersionCheck()
+{
+    if (m_bVersionChecked || !m_bTimeSynced)
+        return;
+    if (!VersionFiles::takeTurn())
+        return;
+    const int r = versionCheck();
+    if (r == 0 || r == 1)
+        m_bVersionChecked = true;
+}
+
+int GData::versionDownlod()
+{
+    QString file;
+    int size = 0;
+    {
+        QMutexLocker lock(&m_versionMutex);
+        file = m_strNewVerFile;
+        size = m_nNewVerSize;
+    }
+    const QString url = VersionFiles::serverUrl(m_nRegion, file);
+    qDebug() << "firmwareFileUrl: " << url;
+    if (FirmwareUpgrader::safePackageName(file).isEmpty()) {
+        qDebug() << "Invalid firmware file name";
+        return 0;
+    }
+    QByteArray body;
+    if (!httpGetRequest(url, 60, body)) {
+        qDebug("httpGetRequest failed!");
+        return 0;
+    }
+    if (body.size() != size) {
+        qDebug("versionDownlod len error %d %d", int(body.size()), size);
+        return 0;
+    }
+    if (!versionSave(body)) {
+        qDebug("versionSave failed");
+        return 0;
+    }
+    if (!versionMD5Check()) {
+        qDebug("versionMD5Check failed");
+        return 0;
+    }
+    if (versionCopy() != 1) {
+        qDebug("versionCopy failed");
+        return 0;
+    }
+    return 1;
+}
+
+bool GData::versionSave(QByteArray& data)
+{
+    return DurableFile::write(appFile("pelorin.tmp"), data,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool GData::versionMD5Check()
+{
+    QFile file(appFile("pelorin.tmp"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return false;
+    const QString computed = QString::fromLatin1(hash.result().toHex().toUpper());
+    QString expected;
+    {
+        QMutexLocker lock(&m_versionMutex);
+        expected = m_strNewVerMD5;
+    }
+    qDebug("download file MD5 %s", computed.toUtf8().constData());
+    qDebug("file desc MD5: %s", expected.toUtf8().constData());
+    return computed == expected;
+}
+
+int GData::versionCopy()
+{
+    return DurableFile::replace(appFile("pelorin.tmp"), appFile("pelorin.new")) ? 1 : 0;
+}
+
+void GData::versionDelete()
+{
+    QFile::remove(appFile("pelorin.new"));
+}
+
+void GData::cfgFileDelete()
+{
+    QFile::remove(DevicePath::appDir() + QStringLiteral("/CAMCFG/config.txt"));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Helpers of the hub's older update path (GData::version* operations).
+namespace VersionFiles {
+
+struct Descriptor
+{
+    QString version;
+    QString fileName;
+    int size = 0;
+    QString md5;
+};
+
+// "version;file;size;MD5": exactly four fields; the MD5 is trimmed. False for
+// any other field count or a file name that is not a plain relative name.
+bool parseDescriptor(const QString& text, Descriptor* out);
+
+// "https://" + update host + "/v2_q52/" + region segment + "/" + name.
+QString serverUrl(int region, const QString& name);
+
+// Clock of the background check (seconds); tests put their own in. An empty
+// function restores time(nullptr). resetThrottle forgets the last attempt.
+void setClock(std::function<qint64()> clock);
+void resetThrottle();
+
+} // namespace VersionFiles
