@@ -107,7 +107,7 @@ void TestScripts::startWithNothingStaged()
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.startsWith("Starting application update process...\n"), r.out.constData());
     QVERIFY(r.out.contains("Application update process completed\nStarting pelorin...\n"));
-    QVERIFY(r.err.contains("atomic_sync_files: Source directory not found: "));
+    QVERIFY(!r.out.contains("Starting sync"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root.path("/started.txt")), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(root.read("/started.txt").trimmed(),
                               QDir(root.path("/root")).canonicalPath().toUtf8() + " -qws", 5000);
