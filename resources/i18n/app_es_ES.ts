@@ -7,6 +7,30 @@
             <source>Fail</source>
             <translation>Fallo</translation>
         </message>
+        <message>
+            <source>Open printer failed</source>
+            <translation>No se pudo abrir la impresora</translation>
+        </message>
+        <message>
+            <source>Printer init failed</source>
+            <translation>Error al inicializar la impresora</translation>
+        </message>
+        <message>
+            <source>Failed to connect to host!</source>
+            <translation>Error al conectar al servidor</translation>
+        </message>
+        <message>
+            <source>Failed to login!</source>
+            <translation>Error al iniciar sesión</translation>
+        </message>
+        <message>
+            <source>Failed to send mail!</source>
+            <translation>Error al enviar correo</translation>
+        </message>
+        <message>
+            <source>Failed to open attachment file</source>
+            <translation>Error al abrir el adjunto</translation>
+        </message>
     </context>
     <context>
         <name>MainDialog</name>

@@ -7,6 +7,30 @@
             <source>Fail</source>
             <translation>失败</translation>
         </message>
+        <message>
+            <source>Open printer failed</source>
+            <translation>打开打印机失败</translation>
+        </message>
+        <message>
+            <source>Printer init failed</source>
+            <translation>打印机初始化失败</translation>
+        </message>
+        <message>
+            <source>Failed to connect to host!</source>
+            <translation>连接主机失败！</translation>
+        </message>
+        <message>
+            <source>Failed to login!</source>
+            <translation>登陆失败！</translation>
+        </message>
+        <message>
+            <source>Failed to send mail!</source>
+            <translation>发送邮件失败！</translation>
+        </message>
+        <message>
+            <source>Failed to open attachment file</source>
+            <translation>打开附件文件失败</translation>
+        </message>
     </context>
     <context>
         <name>MainDialog</name>
