@@ -188,7 +188,7 @@ public:
     int m_nExposure = 0;
     int m_nGain = 0;
     int m_nSharpness = 0;
-    int m_nLedLoop = 0;
+    std::atomic<int> m_nLedLoop{0};
     std::atomic<int> m_nPreviewBrightness{0};
     std::atomic<int> m_nPreviewSharpness{0};
     QString m_strTimeZone;

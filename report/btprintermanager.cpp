@@ -54,6 +54,8 @@ BtPrinterManager::BtPrinterManager(QObject* parent)
     m_scanProc.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_scanProc, &QProcess::readyReadStandardOutput, this, &BtPrinterManager::onScanProcReadyRead);
     m_scanTimer.setSingleShot(true);
+    // A coarse timer may end a 4 s scan up to 200 ms early.
+    m_scanTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_scanTimer, &QTimer::timeout, this, &BtPrinterManager::onScanTimeout);
     m_killTimer.setSingleShot(true);
     connect(&m_killTimer, &QTimer::timeout, this, &BtPrinterManager::onKillOneShot);
