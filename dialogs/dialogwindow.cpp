@@ -1,0 +1,42 @@
+#include "dialogs/dialogwindow.h"
+
+#include "core/gdata.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+
+namespace DialogWindow {
+
+void setup(QDialog* dialog, Kind kind, Filter filter)
+{
+    if (kind == Popup) {
+        dialog->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        // The tap that closes the pop-up is not handed on to the window below.
+        dialog->setAttribute(Qt::WA_NoMouseReplay);
+    } else {
+        dialog->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    }
+    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    if (filter == AppFilter)
+        eventSource()->installEventFilter(dialog);
+}
+
+QObject* eventSource()
+{
+    if (g_pData && g_pData->m_pApplication)
+        return g_pData->m_pApplication;
+    return QCoreApplication::instance();
+}
+
+void zOrderClose(QDialog* dialog, QObject* obj, QEvent* event, bool& seen)
+{
+    if (obj != dialog || event->type() != QEvent::ZOrderChange)
+        return;
+    if (!seen)
+        seen = true;
+    else
+        dialog->close();
+}
+
+}  // namespace DialogWindow

@@ -1,0 +1,29 @@
+#pragma once
+
+class QDialog;
+class QEvent;
+class QObject;
+
+// Window set-up shared by the dialogs of this folder.
+namespace DialogWindow {
+
+enum Kind {
+    Plain,  // stays until one of its buttons closes it
+    Popup   // a tap anywhere outside closes it; that tap reaches nothing behind
+};
+
+enum Filter { AppFilter, NoFilter };
+
+// Frameless and translucent, so only the rounded panels of the form show.
+// With AppFilter the dialog filters every event of the application from now
+// until it is destroyed (newest filters run first).
+void setup(QDialog* dialog, Kind kind, Filter filter = AppFilter);
+
+// The application object whose events the dialogs filter.
+QObject* eventSource();
+
+// Stacking-change close: the first stacking change of the dialog itself is
+// the one of its showing; each later one closes it. Never consumes the event.
+void zOrderClose(QDialog* dialog, QObject* obj, QEvent* event, bool& seen);
+
+}  // namespace DialogWindow
