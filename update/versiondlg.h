@@ -41,7 +41,7 @@ private slots:
 private:
     static int showMessage(const QString& title, const QString& left, const QString& middle, const QString& right);
     static bool runDownload();
-    // The device's own message box and wait dialog (versiondlg_boxes.cpp).
+    // The message box and the wait dialog (versiondlg_boxes.cpp).
     static int showMessageBox(const QString& title, const QString& left, const QString& middle,
                               const QString& right);
     static bool runDownloadDialog();

@@ -1,16 +1,20 @@
 #include "update/versiondlg.h"
 
-#include "core/gdata.h"
+#include "dialogs/msgdialog.h"
+#include "dialogs/uploaddlg.h"
 
-// Until the message box and the wait dialog are part of the build: no box
-// can confirm the switch, so nothing is downloaded or rebooted.
-int versiondlg::showMessageBox(const QString& title, const QString&, const QString&, const QString&)
+int versiondlg::showMessageBox(const QString& title, const QString& left, const QString& middle, const QString& right)
 {
-    qDebug("versiondlg: %s", title.toUtf8().constData());
-    return -1;
+    MsgDialog box(nullptr);
+    box.Init(title, QString(), left, middle, right);
+    box.exec();
+    return box.m_nResult;
 }
 
 bool versiondlg::runDownloadDialog()
 {
-    return g_pData->versionDownlod() == 1;
+    UploadDlg wait(nullptr);
+    wait.m_nType = UploadDlg::TypeDownloadVersion;
+    wait.exec();
+    return wait.m_bResult;
 }

@@ -279,9 +279,13 @@ void TestUpgrader::refusedArchives()
 
     // Nothing of the archive was written anywhere below the temporary folder.
     const QString token = members.last().toObject().value("name").toString().section('/', -1);
-    QByteArray found;
-    QCOMPARE(runTool("find", {QDir::tempPath(), "-xdev", "-name", token.left(41) + "*"}, &found), 0);
-    QCOMPARE(found, QByteArray());
+    // (Folders of other tests come and go meanwhile: find's complaints and
+    // status are not ours to judge, only what it lists.)
+    QProcess find;
+    find.setProcessChannelMode(QProcess::SeparateChannels);
+    find.start("find", {QDir::tempPath(), "-xdev", "-name", token.left(41) + "*"});
+    QVERIFY(find.waitForFinished(60000));
+    QCOMPARE(find.readAllStandardOutput(), QByteArray());
 }
 
 void TestUpgrader::refusedConnections_data()

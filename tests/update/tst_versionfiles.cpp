@@ -5,8 +5,12 @@
 #include "tests/update/updateserver.h"
 #include "update/versiondlg.h"
 #include "update/versionfiles.h"
+#include "dialogs/msgdialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -37,6 +41,7 @@ private slots:
     void dialogList();
     void versionSwitch_data();
     void versionSwitch();
+    void switchThroughTheDialogs();
 
 private:
     int count(const QString& needle) const;
@@ -360,6 +365,43 @@ void TestVersionFiles::versionSwitch()
     QCOMPARE(QFile::exists(config), !switched);
     QCOMPARE(QFileInfo(DevicePath::appDir() + "/pelorin.new").isFile(), switched);
     QCOMPARE(root->recordedActions().filter("reboot").size(), switched ? 1 : 0);
+}
+
+// The device's own message boxes and wait dialog: a timer answers each box
+// by tapping the button with the wanted text.
+void TestVersionFiles::switchThroughTheDialogs()
+{
+    QVERIFY(serve());
+    const QString config = root->write("/root/CAMCFG/config.txt", "225|1|50");
+    QCOMPARE(g_pData->versionListGet(), 1);
+
+    QStringList shown;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<MsgDialog*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            const QString title = box->findChild<QLabel*>("labelTitleMsg")->text();
+            const QString answer = title.startsWith("Switch to") ? "Yes" : "OK";
+            for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                if (b->isVisible() && b->text() == answer) {
+                    shown << title;
+                    b->click();
+                    return;
+                }
+            }
+        }
+    });
+    driver.start(50);
+
+    versiondlg dlg;
+    QTest::mouseClick(dlg.findChild<QPushButton*>("buttonOK"), Qt::LeftButton);
+    driver.stop();
+    QCOMPARE(shown, (QStringList{"Switch to 2.8.0", "System Switch Success!"}));
+    QVERIFY(!QFile::exists(config));
+    QCOMPARE(md5Of(DevicePath::appDir() + "/pelorin.new"), md5Of(server->file("pelorin-2.8.0.bin")));
+    QCOMPARE(root->recordedActions().filter("reboot").size(), 1);
 }
 
 QTEST_MAIN(TestVersionFiles)
