@@ -18,7 +18,7 @@ void pelorinStartup(Application& app)
     g_pData->Init(&app);
 
     // A downloaded executable left behind by an interrupted update.
-    QFile::remove(DevicePath::appDir() + QStringLiteral("/pelorin.new"));
+    g_pData->versionDelete();
 
     const bool guardWritten = FileReplacer::replaceIfDifferent(
         QStringLiteral(":/files/app_guard.sh"), DevicePath::path(QStringLiteral("/root/app_guard.sh")), true);
