@@ -4,7 +4,7 @@
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
 #include "network/processrun.h"
-#include "update/tarinspect.h"
+#include "update/tarmembers.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

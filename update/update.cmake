@@ -1,6 +1,6 @@
 target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/firmwareupgrader.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tarinspect.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tarmembers.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/progressdlg.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/versionfiles.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/versiondlg.cpp

@@ -1,4 +1,4 @@
-#include "update/tarinspect.h"
+#include "update/tarmembers.h"
 
 #include <QFile>
 #include <QHash>
