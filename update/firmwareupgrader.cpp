@@ -310,7 +310,7 @@ QString FirmwareUpgrader::safePackageName(const QString& fileName)
 
 bool FirmwareUpgrader::inspectArchive(const QString& path, QString* reason)
 {
-    return TarInspect::inspect(path, reason);
+    return TarMembers::inspect(path, reason);
 }
 
 // The download folder must be ours alone: a real folder (no link), owned by

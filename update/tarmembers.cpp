@@ -5,7 +5,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace TarInspect {
+namespace TarMembers {
 namespace {
 
 struct Member
@@ -246,4 +246,4 @@ bool inspect(const QString& archivePath, QString* reason)
     return true;
 }
 
-} // namespace TarInspect
+} // namespace TarMembers
