@@ -12,7 +12,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -123,17 +122,8 @@ int GData::getCameraRetryCount()
 int GData::setCameraRetryCount(int count)
 {
     const QString path = DevicePath::path(QLatin1String(kRetryFile));
-    // A new file is renamed over the old one: a link there is replaced, not followed.
-    QTemporaryFile temp(path + QLatin1String(".XXXXXX"));
-    const QByteArray text = QByteArray::number(count);
-    bool ok = temp.open() && temp.write(text) == text.size() && temp.flush() && ::fsync(temp.handle()) == 0;
-    if (ok) {
-        temp.setAutoRemove(false);
-        temp.close();
-        ok = DurableFile::replace(temp.fileName(), path);
-        if (!ok)
-            QFile::remove(temp.fileName());
-    }
+    // Renamed over the old file: a link there is replaced, not followed.
+    const bool ok = DurableFile::write(path, QByteArray::number(count));
     if (!ok) {
         qWarning() << "can not open file for write" << path;
         return false;

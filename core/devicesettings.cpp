@@ -79,7 +79,9 @@ bool setValue(const QString& key, const QString& v)
 
 QList<QSslCertificate> trustedCertificates()
 {
-    QList<QSslCertificate> certs = QSslConfiguration::systemCaCertificates();
+    // The system store is read once; the configured bundle at every call.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> certs = system;
     const QString bundle = caBundlePath();
     if (!bundle.isEmpty()) {
         // An absolute name is a device path; a bare one lies beside device.ini.

@@ -1,8 +1,8 @@
 #include "core/durablefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -41,25 +41,58 @@ bool syncFolderOf(const QString& path)
     return rc == 0;
 }
 
+// Mode of the new file: the one asked for, else the old file's, else the
+// usual one for a new file.
+static mode_t modeFor(const QByteArray& target, QFileDevice::Permissions perms)
+{
+    if (perms)
+        return toMode(perms);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+static bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
 bool write(const QString& path, const QByteArray& data, QFileDevice::Permissions perms)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The temporary file is renamed over the target itself: a symbolic link
+    // in its place is replaced, never written through.
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    if (file.write(data) != data.size() || !file.flush()) {
-        file.cancelWriting();
+    bool ok = writeAll(fd, data) && ::fchmod(fd, modeFor(target, perms)) == 0;
+    if (ok) {
+        int rc;
+        do {
+            rc = ::fsync(fd);
+        } while (rc != 0 && errno == EINTR);
+        ok = rc == 0;
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
         return false;
     }
-    if (::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return false;
-    }
-    if (perms && ::fchmod(file.handle(), toMode(perms)) != 0) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
     return syncFolderOf(path);
 }
 

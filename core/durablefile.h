@@ -8,7 +8,8 @@
 // the target, is synced, renamed over the target, and the folder is synced.
 namespace DurableFile {
 
-// Writes data to path; perms, when non-zero, are applied to the new file.
+// Writes data to path; perms, when non-zero, are applied to the new file,
+// else it keeps the old file's mode. A symbolic link at path is replaced.
 // False when any step fails (the old file is then left as it was).
 bool write(const QString& path, const QByteArray& data,
            QFileDevice::Permissions perms = QFileDevice::Permissions());

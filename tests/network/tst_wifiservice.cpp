@@ -165,7 +165,8 @@ void TestWifiService::joinSwitchDeleteRoundTrip()
                              "enable_network all", "save_config", "reconfigure", "status", "status", "status",
                              "status", "save_config"};
     QTRY_COMPARE_WITH_TIMEOUT(requestCommands(), joined, 20000);
-    QVERIFY(m_wifi->savedConfig().contains("ssid=\"Clinic\"\n\tpsk=\"screening42\""));
+    // A call is logged when it starts: give the last save time to finish.
+    QTRY_VERIFY_WITH_TIMEOUT(m_wifi->savedConfig().contains("ssid=\"Clinic\"\n\tpsk=\"screening42\""), 5000);
 
     // A refused join is reported and leaves nothing saved.
     m_wifi->clearLogs();
@@ -174,7 +175,7 @@ void TestWifiService::joinSwitchDeleteRoundTrip()
     QCOMPARE(client->readAll(), QByteArray("4WAY_HANDSHAKE\n"));
     QTRY_COMPARE_WITH_TIMEOUT(requestCommands().mid(requestCommands().size() - 3),
                               QStringList({"list_network", "remove_network 1", "save_config"}), 5000);
-    QVERIFY(!m_wifi->savedConfig().contains("Ward"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wifi->savedConfig().contains("Ward"), 5000);
     QVERIFY(m_wifi->savedConfig().contains("Clinic"));
 
     // Switch to the saved network, then forget it.
@@ -188,7 +189,7 @@ void TestWifiService::joinSwitchDeleteRoundTrip()
     client->write("D|Clinic|x\n");
     QTRY_COMPARE_WITH_TIMEOUT(requestCommands(), QStringList({"list_network", "remove_network 0", "save_config"}),
                               10000);
-    QVERIFY(!m_wifi->savedConfig().contains("network={"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wifi->savedConfig().contains("network={"), 5000);
 
     for (const QString& line : logLines()) {
         QVERIFY2(!line.contains("screening42") && !line.contains("wrong-pass"), qPrintable(line));
