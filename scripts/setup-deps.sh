@@ -13,7 +13,7 @@ done
 if [ -n "$missing" ]; then
     echo "Installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
+    apt-get -o DPkg::Lock::Timeout=900 update -q
     # shellcheck disable=SC2086
-    apt-get install -y -q --no-install-recommends $missing
+    apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends $missing
 fi

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Configures build/ and checks that the package lists name every Debian
+# package the configured build found and every program the tests, scripts and
+# stand-ins run. A package installed by hand would otherwise hide its absence
+# from the lists until a fresh machine fails.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+checker="$top/../shared/tools/check-packages"
+"$top/scripts/setup-deps.sh"
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ ! -x "$checker" ]; then
+    echo "check-package-lists: $checker not found; package lists not checked" >&2
+    exit 0
+fi
+set --
+for f in "$top"/scripts/packages.txt "$top"/scripts/packages.d/*.list; do
+    [ -f "$f" ] && set -- "$@" --list "$f"
+done
+for d in tests scripts standin resources/files; do
+    [ -d "$top/$d" ] && set -- "$@" --sources "$top/$d"
+done
+exec "$checker" --build "$top/build" "$@" --ignore column,file,test,time,date,install,kill
