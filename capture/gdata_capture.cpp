@@ -52,14 +52,17 @@ int GData::V4l2DeviceOpen()
         qDebug("m_pV4l2Device open_device Error!");
         return 0;
     }
-    m_pCedarxUtil = new cedarxutil(m_nEncodeWidth, m_nEncodeHeight, m_nEncodeWidth, m_nEncodeHeight);
+    if (!m_pEncoder)
+        m_pEncoder = new cedarxutil(m_nEncodeWidth, m_nEncodeHeight, m_nEncodeWidth, m_nEncodeHeight);
+    m_pCedarxUtil = m_pEncoder;
     m_bCameraOpened = true;
     return 1;
 }
 
 int GData::V4l2DeviceClose()
 {
-    // The encoder object itself stays: a capture thread may still hold it.
+    // The encoder object itself stays for the next open: a capture thread
+    // may still hold it, and finds its encoder closed.
     if (m_pCedarxUtil) {
         m_pCedarxUtil->CloseCedarX();
         m_pCedarxUtil = nullptr;
@@ -71,6 +74,27 @@ int GData::V4l2DeviceClose()
         m_pV4l2Device = nullptr;
     }
     return 0;
+}
+
+void GData::releaseCapture()
+{
+    V4l2DeviceClose();
+    delete m_pEncoder;
+    m_pEncoder = nullptr;
+    AVIFileClose();
+    auto freeFrame = [](H264Frame* frame) {
+        if (frame) {
+            std::free(frame->data);
+            std::free(frame);
+        }
+    };
+    freeFrame(m_pH264Frame.exchange(nullptr));
+    while (auto* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264)))
+        freeFrame(frame);
+    OSAL_QueueTerminate(&m_queueH264);
+    delete &m_queueH264;
+    std::free(m_pH264Buf);
+    m_pH264Buf = nullptr;
 }
 
 int GData::V4l2DevicePullFrame()

@@ -37,13 +37,16 @@ struct WifiLists
     QString m_strConnectedSSID;
 };
 
-// The data hub: one instance, g_pData, created at start-up and never deleted.
-// Fields touched by more than one thread are std::atomic.
+// The data hub: one instance, g_pData, created at start-up and kept until the
+// process ends. Fields touched by more than one thread are std::atomic.
+// The destructor frees everything the hub made (tests, a clean exit); the
+// worker threads must have ended before it runs.
 class GData : public QObject
 {
     Q_OBJECT
 public:
     explicit GData(QObject* parent = nullptr);
+    ~GData() override;
 
     void Init(QApplication* application);
     void InitData();
@@ -256,8 +259,14 @@ public:
     std::atomic<int> m_bScreenOn{1};
 
 private:
+    // Frees the camera, encoder, queue, video file and encoder buffer.
+    void releaseCapture();
+
     mutable QMutex m_wifiMutex;
     WifiLists m_wifiLists;
+    // The encoder object: made by the first camera open, reused by every
+    // later open (m_pCedarxUtil points at it while the camera is open).
+    cedarxutil* m_pEncoder = nullptr;
 };
 
 extern GData* g_pData;

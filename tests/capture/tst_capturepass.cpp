@@ -80,7 +80,12 @@ void TestCapturePass::cleanupTestCase()
                        static_cast<QThread*>(m_device), static_cast<QThread*>(m_hw)}) {
         t->requestInterruption();
         QVERIFY(t->wait(15000));
+        delete t;
     }
+    delete g_pData;
+    g_pData = nullptr;
+    delete m_root;
+    m_root = nullptr;
 }
 
 bool TestCapturePass::startRecording(int ledLoop)
@@ -229,7 +234,8 @@ void TestCapturePass::videoFileMissingAtStartKeepsServing()
     QFile::remove(m_root->path(kVideo));
     QVERIFY(QFile::link(m_root->path("/tmp/elsewhere.avi"), m_root->path(kVideo)));
     takeLog();
-    auto* video = new VideoThread;
+    delete m_video;
+    auto* video = m_video = new VideoThread;
     connect(video, &VideoThread::video_thread_signal, this, [this] { ++m_videoSignals; }, Qt::QueuedConnection);
     video->start();
     QStringList log;
@@ -246,7 +252,6 @@ void TestCapturePass::videoFileMissingAtStartKeepsServing()
     QTRY_COMPARE_WITH_TIMEOUT(m_videoSignals, done + 1, 10000);
     checkVideo(18);
     g_pData->m_nCaptureState = CaptureIdle;
-    m_video = video;
 }
 
 QTEST_MAIN(TestCapturePass)
