@@ -53,6 +53,8 @@ private:
 
 void TestCapturePass::initTestCase()
 {
+    if (qEnvironmentVariableIsSet("PELORIN_EMULATED"))
+        QSKIP("a 1920 x 1080 pass needs the encoder at the camera's 30 frames a second, which emulation cannot keep");
     m_root = new TestRoot;
     installLogCollector();
     initCaptureHub(m_root);
@@ -78,6 +80,8 @@ void TestCapturePass::cleanupTestCase()
 {
     for (QThread* t : {static_cast<QThread*>(m_camera), static_cast<QThread*>(m_video),
                        static_cast<QThread*>(m_device), static_cast<QThread*>(m_hw)}) {
+        if (!t)
+            continue;
         t->requestInterruption();
         QVERIFY(t->wait(15000));
         delete t;
