@@ -37,10 +37,12 @@ OSAL_QUEUE& GData::newH264QueueRecord()
 
 int GData::V4l2DeviceOpen()
 {
+    // VideoThread at start-up and the screens may both open: one at a time.
+    std::lock_guard<std::mutex> lock(m_cameraMutex);
     if (m_bCameraOpened)
         return 1;
     if (m_pV4l2Device)
-        V4l2DeviceClose();
+        closeCamera();
     m_pV4l2Device = new V4l2Device(m_nCaptureWidth, m_nCaptureHeight);
     if (m_pV4l2Device->open_device() == -1) {
         qDebug("m_pV4l2Device open_device Error!");
@@ -61,6 +63,13 @@ int GData::V4l2DeviceOpen()
 
 int GData::V4l2DeviceClose()
 {
+    std::lock_guard<std::mutex> lock(m_cameraMutex);
+    closeCamera();
+    return 0;
+}
+
+void GData::closeCamera()
+{
     // The encoder object itself stays for the next open: a capture thread
     // may still hold it, and finds its encoder closed.
     if (m_pCedarxUtil) {
@@ -73,7 +82,6 @@ int GData::V4l2DeviceClose()
         delete m_pV4l2Device;
         m_pV4l2Device = nullptr;
     }
-    return 0;
 }
 
 void GData::releaseCapture()

@@ -6,6 +6,9 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+# GCC's notes on the argument passing changed in GCC 7.1 concern only code
+# built with GCC 6 and older, of which nothing is linked here.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 find_program(PELORIN_QEMU_ARM NAMES qemu-arm-static qemu-arm REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PELORIN_QEMU_ARM})
 # The target's pkg-config files only.

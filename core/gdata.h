@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 
 class QApplication;
 class common;
@@ -261,12 +262,16 @@ public:
 private:
     // Frees the camera, encoder, queue, video file and encoder buffer.
     void releaseCapture();
+    // V4l2DeviceClose under m_cameraMutex held by the caller.
+    void closeCamera();
 
     mutable QMutex m_wifiMutex;
     WifiLists m_wifiLists;
     // The encoder object: made by the first camera open, reused by every
     // later open (m_pCedarxUtil points at it while the camera is open).
     cedarxutil* m_pEncoder = nullptr;
+    // Opening and closing the camera, one caller at a time.
+    std::mutex m_cameraMutex;
 };
 
 extern GData* g_pData;

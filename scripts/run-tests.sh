@@ -1,6 +1,9 @@
 #!/bin/sh
 # Builds everything and runs every test: once as a normal build (build/) and
-# once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# once with AddressSanitizer, UndefinedBehaviorSanitizer and leak detection
+# (build-asan/); then the threaded tests with ThreadSanitizer (build-tsan/,
+# scripts/run-tsan.sh) and the 32-bit ARM cross builds with the tests under
+# emulation (build-armhf-device/, build-armhf/, scripts/run-armhf.sh).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-deps.sh"
@@ -17,3 +20,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/sanitizers/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 (cd "$top/build-asan" && ctest --output-on-failure -j"$jobs")
+
+"$top/scripts/run-tsan.sh"
+"$top/scripts/run-armhf.sh"
