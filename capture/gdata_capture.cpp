@@ -28,6 +28,14 @@ const char kRetryFile[] = "/tmp/camera.txt";
 // Largest encoded frame kept: a raw NV21 frame of 1920 x 1080 and more.
 const int kMaxH264Frame = 4 * 1024 * 1024;
 
+void freeFrame(H264Frame* frame)
+{
+    if (frame) {
+        std::free(frame->data);
+        std::free(frame);
+    }
+}
+
 } // namespace
 
 OSAL_QUEUE& GData::newH264QueueRecord()
@@ -90,12 +98,6 @@ void GData::releaseCapture()
     delete m_pEncoder;
     m_pEncoder = nullptr;
     AVIFileClose();
-    auto freeFrame = [](H264Frame* frame) {
-        if (frame) {
-            std::free(frame->data);
-            std::free(frame);
-        }
-    };
     freeFrame(m_pH264Frame.exchange(nullptr));
     while (auto* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264)))
         freeFrame(frame);
@@ -263,21 +265,21 @@ int GData::H264Enqueue()
 
 int GData::H264Dequeue()
 {
-    m_pH264Frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264));
-    return m_pH264Frame.load() ? 1 : 0;
+    auto* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264));
+    // A record still unwritten is replaced, not lost.
+    freeFrame(m_pH264Frame.exchange(frame));
+    return frame ? 1 : 0;
 }
 
 void GData::H264Emptyqueue()
 {
-    for (;;) {
-        H264Frame* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264));
-        m_pH264Frame = frame;
-        if (!frame)
-            break;
+    while (auto* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264))) {
         qDebug("H264Dequeue ok!");
-        std::free(frame->data);
-        std::free(frame);
+        freeFrame(frame);
     }
+    // The record last taken goes too; the slot is left empty, never holding
+    // a freed record.
+    freeFrame(m_pH264Frame.exchange(nullptr));
     qDebug("H264Emptyqueue ok!");
 }
 
@@ -305,8 +307,7 @@ void GData::AVIFileWrite()
         if (fdatasync(avi->fdes) != 0)
             qDebug("fdatasync FAIL");
     }
-    std::free(frame->data);
-    std::free(frame);
+    freeFrame(frame);
 }
 
 int GData::AVIFileClose()
