@@ -285,6 +285,9 @@ void GData::H264Emptyqueue()
 
 int GData::AVIFileOpen()
 {
+    // The GUI thread (before a pass) and VideoThread open, VideoThread
+    // writes and closes: the handle is used under one lock.
+    std::lock_guard<std::mutex> lock(m_aviMutex);
     // A file still open from an earlier pass is finished first.
     if (avi_t* old = m_pAviFile.exchange(nullptr))
         AVI_close(old);
@@ -302,16 +305,20 @@ void GData::AVIFileWrite()
     H264Frame* frame = m_pH264Frame.exchange(nullptr);
     if (!frame)
         return;
-    if (avi_t* avi = m_pAviFile.load()) {
-        AVI_write_frame(avi, reinterpret_cast<const char*>(frame->data), frame->size, frame->keyFlag);
-        if (fdatasync(avi->fdes) != 0)
-            qDebug("fdatasync FAIL");
+    {
+        std::lock_guard<std::mutex> lock(m_aviMutex);
+        if (avi_t* avi = m_pAviFile.load()) {
+            AVI_write_frame(avi, reinterpret_cast<const char*>(frame->data), frame->size, frame->keyFlag);
+            if (fdatasync(avi->fdes) != 0)
+                qDebug("fdatasync FAIL");
+        }
     }
     freeFrame(frame);
 }
 
 int GData::AVIFileClose()
 {
+    std::lock_guard<std::mutex> lock(m_aviMutex);
     avi_t* avi = m_pAviFile.exchange(nullptr);
     if (!avi)
         return -1;

@@ -272,6 +272,8 @@ private:
     cedarxutil* m_pEncoder = nullptr;
     // Opening and closing the camera, one caller at a time.
     std::mutex m_cameraMutex;
+    // The video file handle (m_pAviFile): open, write and close.
+    std::mutex m_aviMutex;
 };
 
 extern GData* g_pData;
