@@ -215,6 +215,7 @@ void TestReportMail::unusableRecipients_data()
     QTest::newRow("placeholder") << "Please Input Email";
     QTest::newRow("blank") << "   ";
     QTest::newRow("line break") << "a@b.test\r\nRCPT TO:<x@evil.test>";
+    QTest::newRow("line feed at the end") << "op@x.org\n";
     QTest::newRow("option-like") << "-oQ/tmp/x@evil.test";
     QTest::newRow("no @") << "doctor";
 }
