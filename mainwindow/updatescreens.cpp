@@ -27,7 +27,8 @@ Box checkResult(bool hasUpdate, const QString& newVersion)
 Box outcome(bool success)
 {
     Box b;
-    b.title = success ? QCoreApplication::translate("MainDialog", "System Update Success!") : QCoreApplication::translate("MainDialog", "System Update Failed!");
+    b.title = success ? QCoreApplication::translate("MainDialog", "System Update Success!")
+                      : QCoreApplication::translate("MainDialog", "System Update Failed!");
     b.middle = QCoreApplication::translate("MainDialog", "OK");
     return b;
 }

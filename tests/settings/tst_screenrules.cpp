@@ -339,7 +339,8 @@ void TestScreenRules::tapBranches()
 
 void TestScreenRules::accessCodeHashes_data()
 {
-    const QString good = ServiceAccessCode::make(QStringLiteral("Svc2024x"), QByteArray::fromHex("00112233445566778899"), 1000);
+    const QString good =
+        ServiceAccessCode::make(QStringLiteral("Svc2024x"), QByteArray::fromHex("00112233445566778899"), 1000);
     QTest::addColumn<QString>("hash");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("branch");
