@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/updatescreens.h"
 #include "report/btdevice.h"
 #include "update/firmwareupgrader.h"
 
@@ -265,5 +266,7 @@ private:
     int m_nWifiPageTicks = 0;
     // Set while a tap on the update tile asks an upgrader that is busy.
     bool m_bUpdateTapWhileBusy = false;
+    UpdateScreens::BoxQueue m_updateBoxes;
+    Q_INVOKABLE void showUpdateBoxes();
     // ---- (end of the settings screens)
 };

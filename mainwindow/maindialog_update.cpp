@@ -43,12 +43,16 @@ void MainDialog::on_downloadProgress(qint64, qint64, int percentage)
 void MainDialog::on_upgradeCompleted(bool success)
 {
     m_pProgressDlg->stopProgress();
-    if (success)
-        qDebug() << "Firmware upgrade completed successfully";
-    else
-        qWarning() << "Firmware upgrade failed";
     const UpdateScreens::Box box = UpdateScreens::outcome(success);
-    runMessageBox(box.title, box.message, box.left, box.middle, box.right);
+    if (success) {
+        qDebug() << "Firmware upgrade completed successfully";
+        // Shown inside the signal: the program ends one second after it is closed.
+        runMessageBox(box.title, box.message, box.left, box.middle, box.right);
+        return;
+    }
+    qWarning() << "Firmware upgrade failed";
+    m_updateBoxes.push(box);
+    QMetaObject::invokeMethod(this, "showUpdateBoxes", Qt::QueuedConnection);
 }
 
 void MainDialog::on_upgradeErrorOccurred(FirmwareUpgrader::ErrorCode code, QString message)
@@ -57,8 +61,20 @@ void MainDialog::on_upgradeErrorOccurred(FirmwareUpgrader::ErrorCode code, QStri
     const bool refused = m_bUpdateTapWhileBusy;
     m_bUpdateTapWhileBusy = false;
     m_pProgressDlg->stopProgress();
-    const UpdateScreens::Box box = UpdateScreens::error(message, refused);
-    const int result = runMessageBox(box.title, box.message, box.left, box.middle, box.right);
-    if (box.cancelOnLeft && result == MessageBoxLeft)
-        m_firmwareUpgrader.cancelOperation();
+    m_updateBoxes.push(UpdateScreens::error(message, refused));
+    QMetaObject::invokeMethod(this, "showUpdateBoxes", Qt::QueuedConnection);
+}
+
+void MainDialog::showUpdateBoxes()
+{
+    if (m_updateBoxes.showing)
+        return;
+    m_updateBoxes.showing = true;
+    while (!m_updateBoxes.isEmpty()) {
+        const UpdateScreens::Box box = m_updateBoxes.take();
+        const int result = runMessageBox(box.title, box.message, box.left, box.middle, box.right);
+        if (box.cancelOnLeft && result == MessageBoxLeft)
+            m_firmwareUpgrader.cancelOperation();
+    }
+    m_updateBoxes.showing = false;
 }

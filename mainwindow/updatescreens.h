@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The boxes of the system update and the address it checks.
@@ -27,5 +28,20 @@ Box outcome(bool success);
 // An upgrader error. refusedWhileBusy: the tap found the upgrader busy with an
 // earlier operation, which the box then offers to stop.
 Box error(const QString& message, bool refusedWhileBusy);
+
+// Boxes shown one after the other once the upgrader's handler has returned,
+// so that a box never holds a request the upgrader is about to drop.
+class BoxQueue
+{
+public:
+    void push(const Box& box) { m_boxes.append(box); }
+    bool isEmpty() const { return m_boxes.isEmpty(); }
+    Box take() { return m_boxes.takeFirst(); }
+    // True while one of the boxes is open.
+    bool showing = false;
+
+private:
+    QList<Box> m_boxes;
+};
 
 } // namespace UpdateScreens
