@@ -252,6 +252,8 @@ static QString tapOutcome(MainDialog* dialog, const QString& button)
     const QtMessageHandler previous = qInstallMessageHandler(collectTapLine);
     if (!button.isEmpty())
         dialog->findChild<QPushButton*>(button)->click();
+    // Boxes that open once the tap has returned.
+    QTest::qWait(100);
     qInstallMessageHandler(previous);
     g_tapLines = nullptr;
     outcome << lines;
