@@ -28,7 +28,8 @@ private slots:
     void cleanup();
     void installsEndToEnd();
     void md5MismatchRemovesPackage();
-    void verifiedPackageIsNotFetchedAgain();
+    void packageLeftInFolder_data();
+    void packageLeftInFolder();
     void failingScriptSticks();
     void refusedFileNames_data();
     void refusedFileNames();
@@ -117,13 +118,13 @@ void TestUpgrader::installsEndToEnd()
     QCOMPARE(progress.last().at(2).toInt(), 100);
 
     // Stored under its last segment, in a folder only we can write.
-    const QString pkg = root->path("/dev/tmp/pelorin-2.8.0.tar");
+    const QString pkg = root->path("/dev/tmp/packages/pelorin-2.8.0.tar");
     QCOMPARE(md5Of(pkg), md5Of(server->file("firmware/pelorin-2.8.0.tar")));
     struct stat st;
     QCOMPARE(stat(QFile::encodeName(root->path("/dev/tmp")).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);
-    QCOMPARE(root->read("/dev/tmp/upgrade-ran"), QByteArray("2.8.0\n"));
-    QVERIFY(QFile::exists(root->path("/dev/tmp/staged")));
+    QCOMPARE(root->read("/root/update/upgrade-ran"), QByteArray("2.8.0\n"));
+    QVERIFY(QFile::exists(root->path("/root/update/staged")));
 
     QTRY_VERIFY_WITH_TIMEOUT(exitAt >= 0, 5000);
     QVERIFY2(exitAt - doneAt >= 900 && exitAt - doneAt < 2500, qPrintable(QString::number(exitAt - doneAt)));
@@ -131,13 +132,13 @@ void TestUpgrader::installsEndToEnd()
     // The program ends: the package goes, the staged tree stays for the start script.
     up.reset();
     QVERIFY(!QFile::exists(pkg));
-    QVERIFY(QFile::exists(root->path("/dev/tmp/extract/ota/root/pelorin-version.txt")));
+    QVERIFY(QFile::exists(root->path("/root/update/tree/ota/root/pelorin-version.txt")));
 
     QByteArray out;
     QCOMPARE(runStartScript("/bin/dash", root->root(), &out), 0);
     QCOMPARE(root->read("/root/pelorin-version.txt"), QByteArray("2.8.0\n"));
     QCOMPARE(root->read("/usr/share/pelorin/notes.txt"), QByteArray("firmware 2.8.0\n"));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
+    QVERIFY(!QFile::exists(root->path("/root/update/staged")));
     QTRY_COMPARE_WITH_TIMEOUT(root->read("/root/started"), QByteArray("-qws\n"), 10000);
 }
 
@@ -157,17 +158,34 @@ void TestUpgrader::md5MismatchRemovesPackage()
     QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::ChecksumError);
     QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Firmware file MD5 verification failed"));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+    QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
 }
 
-void TestUpgrader::verifiedPackageIsNotFetchedAgain()
+void TestUpgrader::packageLeftInFolder_data()
 {
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("verified package: not fetched again") << "same" << false;
+    QTest::newRow("other package under the name: fetched again") << "other" << true;
+    QTest::newRow("truncated package: fetched again") << "truncated" << true;
+}
+
+// A package found in the download folder is used only when its MD5 matches.
+void TestUpgrader::packageLeftInFolder()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, fetched);
     QVERIFY(serve());
+    QVERIFY(server->build(QStringLiteral("2.7.9")));
     const QString served = server->file("firmware/pelorin-2.8.0.tar");
     publish("firmware/pelorin-2.8.0.tar", md5Of(served).toUpper());
-    QDir().mkpath(root->path("/dev/tmp"));
-    QVERIFY(QFile::copy(served, root->path("/dev/tmp/pelorin-2.8.0.tar")));
+    QFile source(left == "other" ? server->file("firmware/pelorin-2.7.9.tar") : served);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray content = source.readAll();
+    if (left == "truncated")
+        content.truncate(content.size() / 2);
+    root->write("/dev/tmp/packages/pelorin-2.8.0.tar", content);
 
     FirmwareUpgrader up;
     QVERIFY(checkFinds(up, "2.8.0"));
@@ -176,9 +194,13 @@ void TestUpgrader::verifiedPackageIsNotFetchedAgain()
     up.startUpgrade();
     QVERIFY(done.count() == 1 || done.wait(15000));
     QCOMPARE(done.at(0).at(0).toBool(), true);
-    QVERIFY(progress.isEmpty());
+    QCOMPARE(!progress.isEmpty(), fetched);
+    bool requested = false;
     for (const QString& request : server->requests())
-        QVERIFY2(!request.contains("pelorin-2.8.0.tar"), qPrintable(request));
+        requested = requested || request.contains("pelorin-2.8.0.tar");
+    QCOMPARE(requested, fetched);
+    QCOMPARE(md5Of(root->path("/dev/tmp/packages/pelorin-2.8.0.tar")), md5Of(served));
+    QCOMPARE(root->read("/root/update/tree/ota/root/pelorin-version.txt"), QByteArray("2.8.0\n"));
 }
 
 void TestUpgrader::failingScriptSticks()
@@ -200,8 +222,8 @@ void TestUpgrader::failingScriptSticks()
              QStringLiteral("Upgrade script execution failed (exit code: 3)\nOutput: upgrade script for 2.8.0\n"));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateFailed);
     // Nothing is left for the start script.
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
+    QVERIFY(!QFile::exists(root->path("/root/update/staged")));
 
     up.checkForUpdate(QStringLiteral("v2.7.5"));
     QCOMPARE(errors.size(), 2);
@@ -276,8 +298,8 @@ void TestUpgrader::refusedArchives()
              qPrintable(errors.at(0).at(1).toString()));
     QVERIFY(done.isEmpty());
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/evil.tar")));
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/packages/evil.tar")));
 
     // Nothing of the archive was written anywhere below the temporary folder.
     const QString token = members.last().toObject().value("name").toString().section('/', -1);
@@ -413,7 +435,7 @@ void TestUpgrader::stalledTransfer()
     const int bound = deadlineMs > 0 ? deadlineMs : stallMs;
     QVERIFY2(took >= bound * 9 / 10 && took < bound + 3000, qPrintable(QString::number(took)));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
 
     QTest::qWait(300);
     QCOMPARE(errors.size(), 1);
@@ -441,7 +463,7 @@ void TestUpgrader::packageWithoutScript()
     QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::FileError);
     QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Upgrade script not found: upgrade.sh"));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
 }
 
 void TestUpgrader::writeErrorReported()
@@ -471,7 +493,7 @@ void TestUpgrader::writeErrorReported()
     QVERIFY2(errors.at(0).at(1).toString().startsWith("Cannot write firmware file: "),
              qPrintable(errors.at(0).at(1).toString()));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
 }
 
 void TestUpgrader::destroyedWhileScriptRuns()
@@ -486,9 +508,9 @@ void TestUpgrader::destroyedWhileScriptRuns()
     up.reset();
     QVERIFY(t.elapsed() < 6000);
     // A half-done upgrade is never installed at the next start.
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/pelorin-2.8.0.tar")));
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
+    QVERIFY(!QFile::exists(root->path("/root/update/staged")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/packages/pelorin-2.8.0.tar")));
 }
 
 QTEST_MAIN(TestUpgrader)
