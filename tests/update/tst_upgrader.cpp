@@ -40,6 +40,12 @@ private slots:
     void noLengthNoProgress();
     void stalledTransfer_data();
     void stalledTransfer();
+    void sizeBounds_data();
+    void sizeBounds();
+    void packageNamedLikeOwnPaths_data();
+    void packageNamedLikeOwnPaths();
+    void scriptFindsRecordingStandIns();
+    void longScriptOutputBounded();
     void packageWithoutScript();
     void writeErrorReported();
     void destroyedWhileScriptRuns();
@@ -50,6 +56,8 @@ private:
     bool checkFinds(FirmwareUpgrader& up, const QString& version);
     // Builds the server's files for 2.8.0, starts it and trusts it.
     bool serve(const QStringList& buildArgs = {}, const QStringList& serveArgs = {});
+    // Serves a package of an upgrade.sh with this text and one ota file.
+    bool servePackage(const QByteArray& script);
 
     std::unique_ptr<TestRoot> root;
     std::unique_ptr<UpdateServer> server;
@@ -80,6 +88,19 @@ bool TestUpgrader::serve(const QStringList& buildArgs, const QStringList& serveA
     if (!server->build(QStringLiteral("2.8.0"), buildArgs) || !server->start(serveArgs))
         return false;
     server->trust();
+    return true;
+}
+
+bool TestUpgrader::servePackage(const QByteArray& script)
+{
+    if (!serve())
+        return false;
+    const QJsonArray members{QJsonObject{{"name", "upgrade.sh"}, {"data", QString::fromUtf8(script)}},
+                             tarMember("ota/root/x.txt")};
+    const QString tar = makeTar(server->file("custom.tar"), QJsonDocument(members).toJson(QJsonDocument::Compact));
+    if (tar.isEmpty())
+        return false;
+    publish("custom.tar", md5Of(tar));
     return true;
 }
 
@@ -443,6 +464,141 @@ void TestUpgrader::stalledTransfer()
     check.clear();
     QVERIFY(checkFinds(up, "2.8.0"));
     QCOMPARE(errors.size(), 1);
+}
+
+void TestUpgrader::sizeBounds_data()
+{
+    QTest::addColumn<QString>("serveOption");
+    QTest::addColumn<QList<qint64>>("limits");  // list, package, member, unpacked
+    QTest::addColumn<bool>("duringCheck");
+    QTest::addColumn<QString>("message");
+    const QString noLength = QStringLiteral("--no-length");
+    const QList<qint64> list{1000, 0, 0, 0};
+    const QList<qint64> package{0, 4096, 0, 0};
+    QTest::newRow("list over its cap") << "" << list << true
+                                       << "Failed to download version file: larger than 1000 bytes";
+    QTest::newRow("list over its cap, sent without a length")
+        << noLength << list << true << "Failed to download version file: larger than 1000 bytes";
+    QTest::newRow("package over its cap") << "" << package << false << "Firmware download failed: larger than 4096 bytes";
+    QTest::newRow("package over its cap, sent without a length")
+        << noLength << package << false << "Firmware download failed: larger than 4096 bytes";
+    QTest::newRow("member over its bound") << "" << QList<qint64>{0, 0, 16, 0} << false
+                                           << "Invalid firmware package: member too large: upgrade.sh";
+    QTest::newRow("members together over the bound") << "" << QList<qint64>{0, 0, 0, 16} << false
+                                                     << "Invalid firmware package: unpacked size too large";
+}
+
+// The list, the package and what it unpacks to are bounded; past a bound the
+// step fails, nothing stays behind and the upgrader is idle.
+void TestUpgrader::sizeBounds()
+{
+    QFETCH(QString, serveOption);
+    QFETCH(QList<qint64>, limits);
+    QFETCH(bool, duringCheck);
+    QFETCH(QString, message);
+    QVERIFY(serve({}, serveOption.isEmpty() ? QStringList() : QStringList{serveOption}));
+    if (duringCheck) {
+        QByteArray list = "# " + QByteArray(5000, 'x') + "\n";
+        QFile f(server->file("versionMulti.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        server->writeFile("versionMulti.txt", list + f.readAll());
+    }
+    FirmwareUpgrader up;
+    up.setSizeLimits(limits[0], limits[1], limits[2], limits[3]);
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    if (duringCheck) {
+        up.checkForUpdate(QStringLiteral("v2.7.5"));
+    } else {
+        QVERIFY(checkFinds(up, "2.8.0"));
+        up.startUpgrade();
+    }
+    QVERIFY(errors.count() == 1 || errors.wait(15000));
+    QCOMPARE(errors.at(0).at(1).toString(), message);
+    QTest::qWait(200);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(done.isEmpty());
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
+    QVERIFY(!QFile::exists(root->path("/root/update/staged")));
+}
+
+void TestUpgrader::packageNamedLikeOwnPaths_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"staged", "extract", "ota", "packages", "tree", "update"})
+        QTest::newRow(name) << name;
+}
+
+// Package names never meet the upgrader's own files and folders.
+void TestUpgrader::packageNamedLikeOwnPaths()
+{
+    QFETCH(QString, name);
+    QVERIFY(serve());
+    QVERIFY(QFile::copy(server->file("firmware/pelorin-2.8.0.tar"), server->file(name)));
+    publish(name, md5Of(server->file(name)));
+
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(done.wait(20000));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(1).toString()));
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QCOMPARE(md5Of(root->path("/dev/tmp/packages/") + name), md5Of(server->file(name)));
+    QVERIFY(QFile::exists(root->path("/root/update/staged")));
+
+    QByteArray out;
+    QCOMPARE(runStartScript("/bin/dash", root->root(), &out), 0);
+    QCOMPARE(root->read("/root/pelorin-version.txt"), QByteArray("2.8.0\n"));
+}
+
+// On the desktop the package's script finds the recording stand-ins first:
+// nothing it runs takes the machine down or sets its clock.
+void TestUpgrader::scriptFindsRecordingStandIns()
+{
+    // The script refuses to go on unless every one of them is a stand-in.
+    QVERIFY(servePackage("#!/bin/sh\n"
+                         "for p in reboot poweroff halt rmmod date hwclock; do\n"
+                         "    case \"$(command -v $p)\" in\n"
+                         "        \"$PELORIN_ROOT\"/standin/bin/*) ;;\n"
+                         "        *) echo \"not a stand-in: $p\"; exit 9 ;;\n"
+                         "    esac\n"
+                         "done\n"
+                         "reboot\npoweroff\nhalt -f\nrmmod 8821cs\ndate -s '2020-01-01 00:00:00'\nhwclock -w\n"
+                         "[ \"$(date +%Y)\" -ge 2024 ] || exit 8\n"));
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(done.wait(20000));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(1).toString()));
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QCOMPARE(root->recordedActions(), (QStringList{"reboot", "poweroff", "halt -f", "rmmod 8821cs",
+                                                   "date -s 2020-01-01 00:00:00", "hwclock -w"}));
+}
+
+// A script that prints without end: the error message keeps its last part.
+void TestUpgrader::longScriptOutputBounded()
+{
+    QVERIFY(servePackage("#!/bin/sh\n"
+                         "i=0\nwhile [ $i -lt 4000 ]; do echo \"line $i of some length to fill the output\"; "
+                         "i=$((i + 1)); done\n"
+                         "echo last line\nexit 3\n"));
+    FirmwareUpgrader up;
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    QVERIFY(checkFinds(up, "2.8.0"));
+    up.startUpgrade();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    const QString message = errors.at(0).at(1).toString();
+    QVERIFY2(message.startsWith("Upgrade script execution failed (exit code: 3)\nOutput: ..."), qPrintable(message.left(80)));
+    QVERIFY(message.endsWith("\nlast line\n"));
+    QVERIFY2(message.size() < 17 * 1024, qPrintable(QString::number(message.size())));
 }
 
 void TestUpgrader::packageWithoutScript()
