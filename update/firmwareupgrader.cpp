@@ -510,7 +510,7 @@ QString FirmwareUpgrader::processOutputAppendix()
     if (processOutput.isEmpty())
         return QString();
     return QStringLiteral("\nOutput: ") + (processOutputCut ? QStringLiteral("...") : QString())
-        + QString::fromUtf8(processOutput);
+        + QString::fromUtf8(processOutput.constData(), processOutput.size());
 }
 
 void FirmwareUpgrader::failStep(ErrorCode code, const QString& message, void (FirmwareUpgrader::*completed)(bool),
@@ -576,7 +576,9 @@ void FirmwareUpgrader::onVersionFileDownloaded()
         setState(StateIdle);
         return;
     }
-    const QString text = QString::fromUtf8(reply->readAll());
+    // All of it, also what follows a NUL.
+    const QByteArray body = reply->readAll();
+    const QString text = QString::fromUtf8(body.constData(), body.size());
     releaseReply();
 
     if (!parseVersionFile(text)) {

@@ -38,6 +38,7 @@ private slots:
     void refusedConnections_data();
     void refusedConnections();
     void noLengthNoProgress();
+    void wholeListRead();
     void stalledTransfer_data();
     void stalledTransfer();
     void sizeBounds_data();
@@ -396,6 +397,18 @@ void TestUpgrader::noLengthNoProgress()
     QVERIFY(done.wait(20000));
     QCOMPARE(done.at(0).at(0).toBool(), true);
     QVERIFY(progress.isEmpty());
+}
+
+// A NUL, invalid UTF-8 and a missing final line break hide nothing of the list.
+void TestUpgrader::wholeListRead()
+{
+    QVERIFY(serve());
+    const QString md5 = md5Of(server->file("firmware/pelorin-2.8.0.tar"));
+    server->writeFile("versionMulti.txt", QByteArray("# stand-in \0 list \xff\xfe\n[upgradePath]\n2.8.0\n[v2.8]\n", 48)
+                                              + "2.8.0;firmware/pelorin-2.8.0.tar;100;" + md5.toUtf8());
+    FirmwareUpgrader up;
+    QVERIFY(checkFinds(up, "2.8.0"));
+    QCOMPARE(up.getTargetFirmware().md5, md5);
 }
 
 void TestUpgrader::stalledTransfer_data()
