@@ -19,6 +19,18 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+namespace {
+
+// An upgrader with its error and end-of-upgrade signals recorded.
+struct UpgradeRun
+{
+    FirmwareUpgrader up;
+    QSignalSpy errors{&up, &FirmwareUpgrader::errorOccurred};
+    QSignalSpy done{&up, &FirmwareUpgrader::upgradeCompleted};
+};
+
+} // namespace
+
 // The upgrader against the stand-in HTTPS update server.
 class TestUpgrader : public QObject
 {
@@ -59,6 +71,8 @@ private:
     bool serve(const QStringList& buildArgs = {}, const QStringList& serveArgs = {});
     // Serves a package of an upgrade.sh with this text and one ota file.
     bool servePackage(const QByteArray& script);
+    // Checks, finds 2.8.0 and upgrades until the script step has ended.
+    bool upgrade(UpgradeRun& run);
 
     std::unique_ptr<TestRoot> root;
     std::unique_ptr<UpdateServer> server;
@@ -103,6 +117,14 @@ bool TestUpgrader::servePackage(const QByteArray& script)
         return false;
     publish("custom.tar", md5Of(tar));
     return true;
+}
+
+bool TestUpgrader::upgrade(UpgradeRun& run)
+{
+    if (!checkFinds(run.up, QStringLiteral("2.8.0")))
+        return false;
+    run.up.startUpgrade();
+    return run.done.count() == 1 || run.done.wait(20000);
 }
 
 bool TestUpgrader::checkFinds(FirmwareUpgrader& up, const QString& version)
@@ -552,14 +574,10 @@ void TestUpgrader::packageNamedLikeOwnPaths()
     QVERIFY(QFile::copy(server->file("firmware/pelorin-2.8.0.tar"), server->file(name)));
     publish(name, md5Of(server->file(name)));
 
-    FirmwareUpgrader up;
-    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
-    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
-    QVERIFY(checkFinds(up, "2.8.0"));
-    up.startUpgrade();
-    QVERIFY(done.wait(20000));
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(1).toString()));
-    QCOMPARE(done.at(0).at(0).toBool(), true);
+    UpgradeRun run;
+    QVERIFY(upgrade(run));
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.value(0).value(1).toString()));
+    QCOMPARE(run.done.at(0).at(0).toBool(), true);
     QCOMPARE(md5Of(root->path("/dev/tmp/packages/") + name), md5Of(server->file(name)));
     QVERIFY(QFile::exists(root->path("/root/update/staged")));
 
@@ -582,14 +600,10 @@ void TestUpgrader::scriptFindsRecordingStandIns()
                          "done\n"
                          "reboot\npoweroff\nhalt -f\nrmmod 8821cs\ndate -s '2020-01-01 00:00:00'\nhwclock -w\n"
                          "[ \"$(date +%Y)\" -ge 2024 ] || exit 8\n"));
-    FirmwareUpgrader up;
-    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
-    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
-    QVERIFY(checkFinds(up, "2.8.0"));
-    up.startUpgrade();
-    QVERIFY(done.wait(20000));
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(1).toString()));
-    QCOMPARE(done.at(0).at(0).toBool(), true);
+    UpgradeRun run;
+    QVERIFY(upgrade(run));
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.value(0).value(1).toString()));
+    QCOMPARE(run.done.at(0).at(0).toBool(), true);
     QCOMPARE(root->recordedActions(), (QStringList{"reboot", "poweroff", "halt -f", "rmmod 8821cs",
                                                    "date -s 2020-01-01 00:00:00", "hwclock -w"}));
 }
@@ -601,14 +615,10 @@ void TestUpgrader::longScriptOutputBounded()
                          "i=0\nwhile [ $i -lt 4000 ]; do echo \"line $i of some length to fill the output\"; "
                          "i=$((i + 1)); done\n"
                          "echo last line\nexit 3\n"));
-    FirmwareUpgrader up;
-    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
-    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
-    QVERIFY(checkFinds(up, "2.8.0"));
-    up.startUpgrade();
-    QVERIFY(done.wait(20000));
-    QCOMPARE(done.at(0).at(0).toBool(), false);
-    const QString message = errors.at(0).at(1).toString();
+    UpgradeRun run;
+    QVERIFY(upgrade(run));
+    QCOMPARE(run.done.at(0).at(0).toBool(), false);
+    const QString message = run.errors.at(0).at(1).toString();
     QVERIFY2(message.startsWith("Upgrade script execution failed (exit code: 3)\nOutput: ..."), qPrintable(message.left(80)));
     QVERIFY(message.endsWith("\nlast line\n"));
     QVERIFY2(message.size() < 17 * 1024, qPrintable(QString::number(message.size())));
