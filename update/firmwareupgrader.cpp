@@ -825,9 +825,10 @@ void FirmwareUpgrader::extractionStep()
     QList<TarMembers::Member> members;
     bool inspected = TarMembers::inspect(downloadedFilePath, &reason, limits, &members);
     for (const TarMembers::Member& m : qAsConst(members)) {
-        if (inspected && m.name.endsWith(kInstallSuffix)) {
+        if (m.name.endsWith(kInstallSuffix)) {
             reason = QStringLiteral("member name ends like the installer's copies: %1").arg(QString::fromUtf8(m.name));
             inspected = false;
+            break;
         }
     }
     if (!inspected) {

@@ -1,4 +1,3 @@
-#include "tests/update/updateserver.h"
 #include "update/tarmembers.h"
 
 #include <QProcess>

@@ -316,6 +316,8 @@ void TestUpgrader::refusedArchives_data()
     QTest::newRow("file through a link out")
         << QJsonArray{script, tarMember("ota/out", "sym", QDir::tempPath()), tarMember("ota/out/" + t + "-link")};
     QTest::newRow("fifo") << QJsonArray{script, tarMember("ota/" + t + "-fifo", "fifo")};
+    QTest::newRow("name ending like the installer's copies")
+        << QJsonArray{script, tarMember("ota/" + t + ".pelorin-new")};
     QTest::newRow("script is a link") << QJsonArray{tarMember("upgrade.sh", "sym", "/bin/true"),
                                                     tarMember("ota/" + t + "-x")};
 }
