@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -90,39 +93,51 @@ public:
         write(path("/root/update/staged"), "staged\n");
     }
 
-    // Runs the start script; cutAt 0 runs it whole. Returns the exit status,
-    // -1 when it was killed; *count receives the counted calls.
-    int run(int cutAt, int* count = nullptr, QByteArray* output = nullptr)
+    // Starts the start script; cutAt 0 lets it run whole.
+    void start(int cutAt)
     {
         QFile::remove(path("/root/started"));
-        const QString counter = m_tools.filePath(QStringLiteral("count"));
-        write(counter, "0\n");
-        GroupProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
+        write(counter(), "0\n");
+        m_process = std::make_unique<GroupProcess>();
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), m_path);
         env.insert(QStringLiteral("PELORIN_ROOT"), root());
-        env.insert(QStringLiteral("CUT_COUNT"), counter);
+        env.insert(QStringLiteral("CUT_COUNT"), counter());
         env.insert(QStringLiteral("CUT_AT"), QString::number(cutAt));
-        p.setProcessEnvironment(env);
+        m_process->setProcessEnvironment(env);
         const QString script = path("/root/start_pelorin.sh");
         if (m_shell == QLatin1String("busybox"))
-            p.start(QStringLiteral("/usr/bin/busybox"), {QStringLiteral("sh"), script});
+            m_process->start(QStringLiteral("/usr/bin/busybox"), {QStringLiteral("sh"), script});
         else
-            p.start(m_shell, {script});
-        if (!p.waitForStarted(5000) || !p.waitForFinished(30000)) {
+            m_process->start(m_shell, {script});
+    }
+
+    // Waits for the script: its exit status, -1 when it was killed; *count
+    // receives the counted calls.
+    int finish(int* count = nullptr, QByteArray* output = nullptr)
+    {
+        QProcess& p = *m_process;
+        // It may have ended already while other lanes were waited for.
+        if ((p.state() != QProcess::NotRunning && !p.waitForFinished(30000)) || p.error() == QProcess::FailedToStart) {
             p.kill();
             p.waitForFinished(2000);
             return -2;
         }
         if (count) {
-            QFile f(counter);
+            QFile f(counter());
             f.open(QIODevice::ReadOnly);
             *count = f.readAll().trimmed().toInt();
         }
         if (output)
             *output = p.readAll();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    int run(int cutAt, int* count = nullptr, QByteArray* output = nullptr)
+    {
+        start(cutAt);
+        return finish(count, output);
     }
 
     // Every file, folder and link below the root, less the staging, the
@@ -191,7 +206,10 @@ private:
     QString m_kind;
     QTemporaryDir m_tools;
     std::unique_ptr<QTemporaryDir> m_root;
+    QString counter() const { return m_tools.filePath(QStringLiteral("count")); }
+
     QString m_path;
+    std::unique_ptr<GroupProcess> m_process;
 };
 
 QByteArray startedBy(const QMap<QString, QByteArray>& tree)
@@ -332,25 +350,39 @@ void TestStartScript::cutAtEveryStep()
     QVERIFY2(steps > 5, qPrintable(QString::number(steps)));
     qDebug("%d file-changing calls", steps);
 
+    // Several roots at a time, each cut at its own step.
+    std::vector<std::unique_ptr<CutRig>> lanes;
+    for (int i = 0; i < 4; ++i)
+        lanes.push_back(std::make_unique<CutRig>(shell, kind));
     int endedOld = 0, endedNew = 0;
-    for (int k = 1; k <= steps; ++k) {
-        const QString at = QStringLiteral("cut after call %1 of %2").arg(k).arg(steps);
-        rig.layOut();
-        QVERIFY2(rig.run(k) == -1, qPrintable(at + ": not killed"));
-        if (stagingLost)
-            QVERIFY(QDir(rig.path("/root/update")).removeRecursively());
-        QCOMPARE(rig.run(0, nullptr, &out), 0);
-        const QMap<QString, QByteArray> now = rig.tree();
-        if (now == newTree) {
-            ++endedNew;
-        } else {
-            QVERIFY2(stagingLost, qPrintable(at + ": staging kept, tree not new\n" + out));
-            QVERIFY2(now == oldTree, qPrintable(at + ": tree neither old nor new\n" + out));
-            ++endedOld;
+    for (int first = 1; first <= steps; first += int(lanes.size())) {
+        const int n = qMin(int(lanes.size()), steps - first + 1);
+        for (int i = 0; i < n; ++i) {
+            lanes[i]->layOut();
+            lanes[i]->start(first + i);
         }
-        QVERIFY2(rig.journalLeft().isEmpty(), qPrintable(at + ": " + rig.journalLeft().join(' ')));
-        QVERIFY2(!QFile::exists(rig.path("/root/update/staged")), qPrintable(at + ": marker left"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.started(), startedBy(now), 10000);
+        for (int i = 0; i < n; ++i) {
+            QVERIFY2(lanes[i]->finish() == -1, qPrintable(QStringLiteral("call %1: not killed").arg(first + i)));
+            if (stagingLost)
+                QVERIFY(QDir(lanes[i]->path("/root/update")).removeRecursively());
+            lanes[i]->start(0);
+        }
+        for (int i = 0; i < n; ++i) {
+            CutRig& lane = *lanes[i];
+            const QString at = QStringLiteral("cut after call %1 of %2").arg(first + i).arg(steps);
+            QCOMPARE(lane.finish(nullptr, &out), 0);
+            const QMap<QString, QByteArray> now = lane.tree();
+            if (now == newTree) {
+                ++endedNew;
+            } else {
+                QVERIFY2(stagingLost, qPrintable(at + ": staging kept, tree not new\n" + out));
+                QVERIFY2(now == oldTree, qPrintable(at + ": tree neither old nor new\n" + out));
+                ++endedOld;
+            }
+            QVERIFY2(lane.journalLeft().isEmpty(), qPrintable(at + ": " + lane.journalLeft().join(' ')));
+            QVERIFY2(!QFile::exists(lane.path("/root/update/staged")), qPrintable(at + ": marker left"));
+            QTRY_COMPARE_WITH_TIMEOUT(lane.started(), startedBy(now), 10000);
+        }
     }
     // With the staging lost, cuts before the commit point end old, after it new.
     QVERIFY(endedNew > 0);
