@@ -299,7 +299,7 @@ void TestUpdateScreens::wholeUpdateThenTheProgramEnds()
     QTRY_COMPARE_WITH_TIMEOUT(m_exits, 1, 5000);
     QVERIFY2(closedAt.elapsed() >= 900, qPrintable(QString::number(closedAt.elapsed())));
     QCOMPARE(packageRequests(), QStringList{"GET /v2_q52/us/firmware/pelorin-2.8.0.tar"});
-    QVERIFY(QFile::exists(m_hub.root->path("/dev/tmp/staged")));
+    QVERIFY(QFile::exists(m_dialog->firmwareUpgrader().stagedMarkerPath()));
 }
 
 // The service access code typed as a Wi-Fi password opens the version switch
