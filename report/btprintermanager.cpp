@@ -8,6 +8,9 @@
 
 namespace {
 
+// A scan keeps at most this many devices; a flood of addresses adds no more.
+const int kMaxDevices = 256;
+
 QProcess* newProcess(QObject* parent)
 {
     auto* p = new QProcess(parent);
@@ -81,6 +84,7 @@ void BtPrinterManager::startScan(int durationMs)
         finishScan();
     m_devices.clear();
     m_namedByNewLine.clear();
+    m_listFull = false;
     m_scanLines = BtctlText::LineSplitter();
     m_scanning = true;
     m_scanProc.start(DevicePath::program(QStringLiteral("bluetoothctl")), QStringList(), QIODevice::ReadWrite);
@@ -112,6 +116,12 @@ void BtPrinterManager::takeScanLine(const QByteArray& raw)
     const BtctlText::ScanRecord r = BtctlText::parseScanLine(line);
     if (r.kind == BtctlText::ScanRecord::None) {
         qDebug("[SCAN] no-regex-match.");
+        return;
+    }
+    if (!m_devices.contains(r.mac) && m_devices.size() >= kMaxDevices) {
+        if (!m_listFull)
+            qDebug("[SCAN] device list full");
+        m_listFull = true;
         return;
     }
     BtDevice& d = m_devices[r.mac];

@@ -76,6 +76,7 @@ private:
     // Devices a "[NEW]" line of this scan has named: bluetoothctl reports
     // each once, so a later one comes from inside some device's name.
     QSet<QString> m_namedByNewLine;
+    bool m_listFull = false;
     BtctlText::LineSplitter m_scanLines;
     QString m_bindAddress;
     int m_bindChannel = 1;

@@ -57,6 +57,7 @@ private slots:
 
     void scanParsesColouredOutput();
     void scanOfHostileNames();
+    void scanOfManyDevices();
     void scanWithoutDurationUsesTheDefault();
     void newScanReportsTheRunningOne();
     void hungScanIsKilledSoTheNextScanWorks();
@@ -224,6 +225,18 @@ void TestBtPrinterManager::scanOfHostileNames()
              QStringLiteral("AA:00:00:00:00:01|Evil|none;BB:00:00:00:00:02|Printer B|none;"
                             "CC:00:00:00:00:03|x[NEW] Device BB:00:00:00:00:02 Pwned|none;DD:00:00:00:00:04|Bold Name|none;"
                             "EE:00:00:00:00:0F|Lower|-50;FF:00:00:00:00:07|After the long line|none"));
+}
+
+// A flood of addresses does not grow the list without bound.
+void TestBtPrinterManager::scanOfManyDevices()
+{
+    scenario("bluetooth", R"({"scan": [["new", "66:11:22:33:44:55", "BT-Printer"], ["many", 2000]]})");
+    QSignalSpy spy(m_manager, &BtPrinterManager::scanResultReady);
+    scanAllEvents();
+    QCOMPARE(spy.count(), 1);
+    const auto devices = spy.at(0).at(0).value<QList<BtDevice>>();
+    QCOMPARE(devices.size(), 256);
+    QCOMPARE(devices.last().mac, kMac);
 }
 
 void TestBtPrinterManager::scanWithoutDurationUsesTheDefault()
