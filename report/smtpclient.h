@@ -58,7 +58,8 @@ public:
     int getSendMessageTimeout() const;
     void setSendMessageTimeout(int msec);
     // Bounds the wait for the server's answer to the end of the message
-    // data; servers may take minutes to accept a message.
+    // data (-1: up to the deadline); servers may take minutes to accept a
+    // message.
     int getDataTimeout() const;
     void setDataTimeout(int msec);
     // No wait of any step goes past this moment (default: none).
