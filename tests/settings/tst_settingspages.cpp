@@ -644,6 +644,9 @@ void TestSettingsPages::wifiRowTaps()
     DeviceSettings::setValue("service/access_code_hash",
                              provisioned ? ServiceAccessCode::make("Svc2024x", QByteArray(16, 'k'), 1000) : QString());
     DeviceSettings::setValue("update/host", "127.0.0.1:1");
+    // What the last row asked of the device thread is done before this one starts.
+    QTRY_VERIFY_WITH_TIMEOUT(!g_pData->m_bWifiRefresh, 10000);
+    QTest::qWait(500);
     resetWifi();
     ui()->stackedWidgetBase->setCurrentIndex(BaseWifi);
     WifiLists lists;
@@ -685,9 +688,12 @@ void TestSettingsPages::wifiRowTaps()
     if (!joinAttempted && command.isEmpty())
         QVERIFY2(commands.filter(QRegularExpression("^(set_network|select_network|remove_network)")).isEmpty(),
                  qPrintable(commands.join('\n')));
-    // A successful change asks for a rescan (a refused join does too, from the hub).
-    if (refresh)
-        QVERIFY(g_pData->m_bWifiRefresh);
+    // A successful change asks for a rescan (a refused join does too, from the
+    // hub): the flag is still set, or the device thread has scanned since.
+    if (refresh) {
+        const QStringList since = m_wifi->commands().mid(commands.lastIndexOf("save_config"));
+        QVERIFY2(g_pData->m_bWifiRefresh || since.contains("scan"), qPrintable(since.join('\n')));
+    }
     QVERIFY(MessageCapture::lines().contains(QStringLiteral("ontableViewWirelessClicked %1 %2 %3 %4")
                                                  .arg(row)
                                                  .arg(ssid, ssid == "Guest" ? "0" : "1", ssid == "Home" ? "1" : "0")));
