@@ -65,7 +65,8 @@ QStandardItem* MainDialog::selectionMark(bool selected) const
 
 void MainDialog::setRowMark(int row, bool selected)
 {
-    m_pModelHistory->setItem(row, 0, selectionMark(selected));
+    if (QStandardItem* mark = m_pModelHistory->item(row, 0))
+        mark->setIcon(selected ? m_iconMarkOn : m_iconMarkOff);
 }
 
 void MainDialog::pageSearchInit()
@@ -137,10 +138,10 @@ void MainDialog::on_buttonSelectAll_clicked()
     m_bSelectAll = !m_bSelectAll;
     m_pUi->buttonSelectAll->setIcon(m_bSelectAll ? m_iconMarkOn : m_iconMarkOff);
     const QString flag = m_bSelectAll ? QStringLiteral("1") : QStringLiteral("0");
-    for (int r = 0; r < strFlag.size(); ++r) {
-        strFlag[r] = flag;
-        setRowMark(r, m_bSelectAll);
-    }
+    for (QString& entry : strFlag)
+        entry = flag;
+    static_cast<RowsModel*>(m_pModelHistory)
+        ->setColumnData(0, m_bSelectAll ? m_iconMarkOn : m_iconMarkOff, Qt::DecorationRole);
 }
 
 void MainDialog::on_tableViewSearchResult_clicked(const QModelIndex& index)
