@@ -12,6 +12,8 @@
 #include "tests/support/standinservice.h"
 #include "ui_maindialog.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +56,7 @@ private slots:
     void indicatorsFollowTheSensors_data();
     void indicatorsFollowTheSensors();
     void flashAndRecordButtons();
+    void unscriptedStandInsAimThemselves();
     void failedUploadReturnsToThePreview();
     void resultMail_data();
     void resultMail();
@@ -315,6 +318,34 @@ void TestScreeningScreens::flashAndRecordButtons()
     QTest::mouseClick(ui()->buttonFocusAuto, Qt::LeftButton);
     QCOMPARE(bool(g_pData->m_bAutoStart), wasOn);
     QTest::mouseClick(ui()->buttonCameraReturn, Qt::LeftButton);
+}
+
+// What a desktop run relies on: without scripts the child comes into reach
+// and the hand steadies within a few seconds of the camera page opening.
+void TestScreeningScreens::unscriptedStandInsAimThemselves()
+{
+    ModalDriver driver;
+    QFile::remove(m_hub.root->path("/standin/i2c-0.script"));
+    QFile::remove(m_hub.root->path("/standin/qmi8658.script"));
+    // A pause of more than a second: the readings start over.
+    QTest::qWait(1200);
+    openCamera();
+    QElapsedTimer waited;
+    waited.start();
+    bool farAtFirst = false;
+    while (waited.elapsed() < 10000 && !ui()->labelLineC1_2->isVisible()) {
+        QTest::qWait(200);
+        m_dialog->timerPageCamera();
+        farAtFirst = farAtFirst || g_pData->m_nDistance > 100;
+    }
+    QVERIFY(farAtFirst);
+    QVERIFY2(ui()->labelLineC1_2->isVisible(), qPrintable(QString("%1 cm, %2 degrees")
+                                                              .arg(g_pData->m_nDistance.load())
+                                                              .arg(g_pData->m_nPitch.load())));
+    QVERIFY2(waited.elapsed() > 1500 && waited.elapsed() < 8000, qPrintable(QString::number(waited.elapsed())));
+    QTest::mouseClick(ui()->buttonCameraReturn, Qt::LeftButton);
+    aim(97, 0);
+    QVERIFY2(driver.finish(), qPrintable(driver.report()));
 }
 
 void TestScreeningScreens::failedUploadReturnsToThePreview()
