@@ -81,7 +81,8 @@ void MainDialog::pageSearchInit()
 
     QTableView* view = ui->tableViewSearchResult;
     if (!m_pModelHistory) {
-        m_pModelHistory = new RowsModel(0, 4);
+        // Freed with the window (on the device it lives as long as the process).
+        m_pModelHistory = new RowsModel(0, 4, this);
         setUpTable(view, m_pModelHistory);
         view->setShowGrid(false);
     }
@@ -99,7 +100,7 @@ void MainDialog::pageUserDetailInit()
 {
     QTableView* view = m_pUi->tableViewUserDetail;
     if (!m_pModelDetail) {
-        m_pModelDetail = new RowsModel(0, 9);
+        m_pModelDetail = new RowsModel(0, 9, this);
         setUpTable(view, m_pModelDetail);
     }
     view->setColumnWidth(0, 220);

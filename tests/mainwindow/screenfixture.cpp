@@ -1,5 +1,7 @@
 #include "screenfixture.h"
 
+#include "core/gdata.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -88,6 +90,19 @@ bool ModalDriver::finish(int timeoutMs)
         m_errors << QStringLiteral("expected %1 \"%2\" never came").arg(e.className, e.text);
     m_expected.clear();
     return m_errors.isEmpty();
+}
+
+bool waitForFirstPass(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    // The pass stamps its start time; it ends with the capture state idle.
+    while (!(g_pData->m_nRecordStartTime != 0 && g_pData->m_nCaptureState == CaptureIdle)) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 QString visibleTexts(QWidget* window)

@@ -54,6 +54,10 @@ private:
     QTimer m_timer;
 };
 
+// Waits for the video worker's own first recording pass of a new window to
+// end (the camera opened); false when it did not within the time.
+bool waitForFirstPass(int timeoutMs = 30000);
+
 // Texts of the visible labels and buttons of a window, joined by "|".
 QString visibleTexts(QWidget* window);
 // Clicks the button of that object name below root; false when there is none.

@@ -81,6 +81,7 @@ void TestHistoryScreens::initTestCase()
     m_dialog->findChild<QTimer*>()->stop();
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QVERIFY(waitForFirstPass());
     ui()->stackedWidgetBase->setCurrentIndex(BaseMain);
 }
 

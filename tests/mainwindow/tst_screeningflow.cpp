@@ -80,7 +80,7 @@ void TestScreeningFlow::initTestCase()
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     // The video worker's own first pass, then the clock from the time server.
-    QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_nCaptureState == CaptureIdle, 20000);
+    QVERIFY(waitForFirstPass());
     QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_bTimeSynced, 20000);
 }
 

@@ -327,22 +327,22 @@ void TestScreeningScreens::unscriptedStandInsAimThemselves()
     ModalDriver driver;
     QFile::remove(m_hub.root->path("/standin/i2c-0.script"));
     QFile::remove(m_hub.root->path("/standin/qmi8658.script"));
-    // A pause of more than a second: the readings start over.
-    QTest::qWait(1200);
     openCamera();
+    // The distance sensor finds its script gone after a few empty readings
+    // and starts again without one: the child is far away at first.
     QElapsedTimer waited;
     waited.start();
-    bool farAtFirst = false;
-    while (waited.elapsed() < 10000 && !ui()->labelLineC1_2->isVisible()) {
-        QTest::qWait(200);
+    qint64 far = -1;
+    while (waited.elapsed() < 30000 && !(far >= 0 && ui()->labelLineC1_2->isVisible())) {
+        QTest::qWait(100);
         m_dialog->timerPageCamera();
-        farAtFirst = farAtFirst || g_pData->m_nDistance > 100;
+        if (far < 0 && g_pData->m_nDistance > 100 && g_pData->m_nDistance < 200)
+            far = waited.elapsed();
     }
-    QVERIFY(farAtFirst);
-    QVERIFY2(ui()->labelLineC1_2->isVisible(), qPrintable(QString("%1 cm, %2 degrees")
-                                                              .arg(g_pData->m_nDistance.load())
-                                                              .arg(g_pData->m_nPitch.load())));
-    QVERIFY2(waited.elapsed() > 1500 && waited.elapsed() < 8000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(far >= 0 && ui()->labelLineC1_2->isVisible(),
+             qPrintable(QString("%1 cm, %2 degrees").arg(g_pData->m_nDistance.load()).arg(g_pData->m_nPitch.load())));
+    const qint64 toAim = waited.elapsed() - far;
+    QVERIFY2(toAim > 1000 && toAim < 6000, qPrintable(QString::number(toAim)));
     QTest::mouseClick(ui()->buttonCameraReturn, Qt::LeftButton);
     aim(97, 0);
     QVERIFY2(driver.finish(), qPrintable(driver.report()));
