@@ -380,18 +380,28 @@ void TestScreeningScreens::failedUploadReturnsToThePreview()
 
 void TestScreeningScreens::resultMail_data()
 {
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QString>("reporting");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("box");
-    QTest::newRow("no address") << "" << "Email Address not set!";
-    QTest::newRow("placeholder is no address") << "Please Input Email" << "Email Address not set!";
+    const QString failed = "Data processing failed: Failed to connect to host!";
+    QTest::newRow("by hand, no address") << false << "0" << "" << "Email Address not set!";
+    QTest::newRow("by hand, placeholder is no address") << false << "1" << "Please Input Email"
+                                                        << "Email Address not set!";
     // No mail server in this root's settings: the sender's own words come back.
-    QTest::newRow("sender fails") << "a@example.org" << "Data processing failed: Failed to connect to host!";
+    QTest::newRow("by hand, sender fails") << false << "0" << "a@example.org" << failed;
+    QTest::newRow("after a result, reporting off: nothing") << true << "0" << "a@example.org" << "";
+    QTest::newRow("after a result, placeholder: nothing") << true << "1" << "Please Input Email" << "";
+    QTest::newRow("after a result, sender fails") << true << "1" << "a@example.org" << failed;
 }
 
 void TestScreeningScreens::resultMail()
 {
+    QFETCH(bool, automatic);
+    QFETCH(QString, reporting);
     QFETCH(QString, address);
     QFETCH(QString, box);
+    g_pData->m_pCamCfg->m_strEmailReporting = reporting;
     // The result of a test on screen (the mail takes the last history line).
     if (m_hub.root->read("/root/CAMCFG/result.txt").isEmpty())
         m_hub.root->write("/root/CAMCFG/result.txt", "Mia,Female,2020-02-29|2024-03-01 10:15,1,2,3,4,5,6,7,Pass\n");
@@ -406,13 +416,16 @@ void TestScreeningScreens::resultMail()
             QVERIFY(!qobject_cast<QWidget*>(b)->isHidden());
             answerBox(b, "OK");
         });
-    } else {
+    } else if (!box.isEmpty()) {
         driver.expect("MsgDialog", box, tapping("OK"));
     }
     bool disabledWhileSending = false;
     QObject scope;
     QTimer::singleShot(0, &scope, [&] { disabledWhileSending = !ui()->pageWithMenu->isEnabled(); });
-    QTest::mouseClick(ui()->buttonMailResult, Qt::LeftButton);
+    if (automatic)
+        m_dialog->onSendVideoReportTimeout();
+    else
+        QTest::mouseClick(ui()->buttonMailResult, Qt::LeftButton);
     QVERIFY2(driver.finish(), qPrintable(driver.report()));
     QVERIFY(ui()->pageWithMenu->isEnabled());
     if (box.startsWith("Data processing"))
