@@ -376,6 +376,10 @@ void TestScreeningScreens::failedUploadReturnsToThePreview()
     QCOMPARE(ui()->labelUserName->text(), QStringLiteral("Mia"));
     QVERIFY(ui()->labelResultPass->isVisible());
     QVERIFY(m_hub.root->read("/root/CAMCFG/result.txt").startsWith("Mia,Female,2020-02-29|"));
+    // The automatic result mail step follows 500 ms later; reporting is off.
+    QCOMPARE(g_pData->m_pCamCfg->m_strEmailReporting, QStringLiteral("0"));
+    QTest::qWait(700);
+    QVERIFY2(driver.finish(), qPrintable(driver.report()));
 }
 
 void TestScreeningScreens::resultMail_data()
@@ -430,6 +434,7 @@ void TestScreeningScreens::resultMail()
     QVERIFY(ui()->pageWithMenu->isEnabled());
     if (box.startsWith("Data processing"))
         QVERIFY(disabledWhileSending);
+    g_pData->m_pCamCfg->m_strEmailReporting = QStringLiteral("0");
 }
 
 void TestScreeningScreens::printing_data()
