@@ -2,7 +2,8 @@
 # Builds the program and starts it on the desktop with the stand-in devices.
 # The device root lives in build/device-root and is kept between runs. A
 # stand-in analysis service answers uploads on 127.0.0.1:18080, a stand-in
-# update server serves updates on 127.0.0.1:18443.
+# time server sets the clock from 127.0.0.1:18123 and a stand-in update server
+# serves updates on 127.0.0.1:18443.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-deps.sh"
@@ -22,11 +23,17 @@ china=http://127.0.0.1:18080
 philippines=http://127.0.0.1:18080
 INI
 fi
+# Device roots made before the time server was started here lack its entry.
+if ! grep -q '^\[time\]' "$ini"; then
+    printf '\n[time]\nhost=127.0.0.1\nport=18123\n' >> "$ini"
+fi
 
 mkdir -p "$PELORIN_ROOT/standin"
 "$top/build/standin-root/standin/bin/analysis-service" --port 18080 \
     --record "$PELORIN_ROOT/standin/analysis.jsonl" >/dev/null 2>&1 &
 service=$!
+"$top/build/standin-root/standin/bin/time-server" --port 18123 >/dev/null 2>&1 &
+clock=$!
 
 # The stand-in update server (HTTPS on 127.0.0.1:18443) offers version 2.8.0
 # for every region; its certificate is made once and trusted by device.ini.
@@ -42,12 +49,12 @@ if [ ! -f "$updates/cert.pem" ]; then
 fi
 if ! grep -q '^\[update\]' "$ini"; then
     cp "$updates/cert.pem" "$PELORIN_ROOT/root/CAMCFG/update-ca.pem"
-    printf '[update]\nhost=127.0.0.1:18443\n[tls]\nca_bundle=update-ca.pem\n' >> "$ini"
+    printf '\n[update]\nhost=127.0.0.1:18443\n[tls]\nca_bundle=update-ca.pem\n' >> "$ini"
 fi
 python3 "$top/standin/tools/update-server" serve "$updates/www" --port 18443 \
     --cert "$updates/cert.pem" --key "$updates/key.pem" >/dev/null 2>&1 &
 update_service=$!
-trap 'kill "$service" "$update_service" 2>/dev/null || true' EXIT INT TERM
+trap 'kill "$service" "$clock" "$update_service" 2>/dev/null || true' EXIT INT TERM
 
 cd "$top/build"
 # Text sizes as on the device's screen.
