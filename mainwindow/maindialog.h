@@ -1,17 +1,22 @@
 #pragma once
 
+#include "mainwindow/updatescreens.h"
 #include "report/btdevice.h"
 #include "update/firmwareupgrader.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QList>
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class QEvent;
 class QKeyEvent;
 class QLineEdit;
+class QStandardItem;
 class QStandardItemModel;
 class QTimer;
 class Ui_MainDialog;
@@ -60,6 +65,35 @@ public:
     void postLowBatteryWarning();
 
     Ui_MainDialog* ui() const { return m_pUi; }
+
+    // ---- Screening, camera, result and history screens
+    // (maindialog_screening.cpp, _camera.cpp, _result.cpp, _history.cpp)
+    void pageCameraInit();
+    void autoStartCamera();
+    // fromTick: a failure box is shown after the tick has returned.
+    void beginTakePhoto(bool fromTick = false);
+    void pageResultShow();
+
+private slots:
+    void showVideoFileOpenFailed();
+
+private:
+    // Opens the camera and shows the camera page, or says it failed.
+    void openCameraPage();
+    void switchFlashOff();
+    void setCameraButtonsEnabled(bool enabled);
+    void sendResultMail(bool automatic);
+    void printWith(int operation);
+    QStandardItem* selectionMark(bool selected) const;
+    void setRowMark(int row, bool selected);
+    QString personKey(int row) const;
+    QStringList selectedKeys() const;
+    void showPersonDetail(int row);
+    QIcon m_iconMarkOn;
+    QIcon m_iconMarkOff;
+
+public:
+    // ---- (end of screening and history)
 
 signals:
     void bindBtPrinterRequest(const QString& mac, int channel);
@@ -233,4 +267,37 @@ private:
     QList<BtDevice> m_listBtDevices;
     FirmwareUpgrader m_firmwareUpgrader;
     ProgressDlg* m_pProgressDlg = nullptr;
+
+    // ---- Settings, status row, Wi-Fi, machine-ID and update screens
+    // (maindialog_settings.cpp, _status.cpp, _wifi.cpp, _machineid.cpp, _update.cpp)
+public:
+    void labelTimeoutSettingShow();
+    void pageTimeZoneInit();
+    void pageCountryInit();
+    void labelWirelessShow();
+    void labelTimeShow();
+    void labelBatteryShow();
+    void tableViewWIFIShow();
+    void pageMachineIDShow();
+    void labelMachineIDShow();
+    // The firmware updater, for tests that bound its transfers.
+    FirmwareUpgrader& firmwareUpgrader() { return m_firmwareUpgrader; }
+
+private:
+    void selectRegion(int code);
+    void selectLanguage(int language);
+    void selectReferral(int code);
+    // A calibration offset plus delta, saved in the line and the calibration file.
+    void stepCalibration(std::atomic<int>& offset, QString& entry, class QLabel* value, int delta);
+    void joinSecuredNetwork(const QString& ssid);
+    // True when a typed settings value can be stored; otherwise says why.
+    bool acceptTypedValue(const QString& value);
+
+    int m_nMainPageTicks = 0;
+    int m_nWifiPageTicks = 0;
+    // Set while a tap on the update tile asks an upgrader that is busy.
+    bool m_bUpdateTapWhileBusy = false;
+    UpdateScreens::BoxQueue m_updateBoxes;
+    Q_INVOKABLE void showUpdateBoxes();
+    // ---- (end of the settings screens)
 };
