@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -112,6 +113,7 @@ void VideoThread::runPass(bool firstPass)
 {
     PassTimes times;
     times.started = monotonicNanos();
+    times.writes.reserve(size_t(kFramesPerLoop) * size_t(std::max(0, std::min(int(g_pData->m_nLedLoop), 100))));
     const time_t t0 = time(nullptr);
     cedarxutil* encoder = g_pData->m_pCedarxUtil;
     if (encoder)
@@ -131,9 +133,7 @@ void VideoThread::runPass(bool firstPass)
             if (g_pData->H264Dequeue()) {
                 g_pData->AVIFileWrite();
                 written = true;
-                times.lastWrite = monotonicNanos();
-                if (!times.frames++)
-                    times.firstWrite = times.lastWrite;
+                times.writes.push_back(monotonicNanos());
                 break;
             }
             msleep(10);

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <mutex>
+#include <vector>
 
 // Opens the camera and the video file, runs the warm-up pass, then writes
 // one video file per recording pass. While the camera page is shown it keeps
@@ -17,12 +18,10 @@ public:
     // (std::chrono::steady_clock); 0 for what did not happen.
     struct PassTimes
     {
-        qint64 started = 0;     // the recording state seen
-        qint64 ledsOn = 0;      // encoder started and LED parameters written
-        qint64 firstWrite = 0;  // first frame in the file
-        qint64 lastWrite = 0;   // last frame in the file
-        qint64 closed = 0;      // file and encoder closed, state done
-        int frames = 0;
+        qint64 started = 0;         // the recording state seen
+        qint64 ledsOn = 0;          // encoder started and LED parameters written
+        std::vector<qint64> writes; // each frame in the file
+        qint64 closed = 0;          // file and encoder closed, state done
     };
     PassTimes lastPass() const;
 

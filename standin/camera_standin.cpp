@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <linux/videodev2.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -314,6 +315,8 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
         b->flags = V4L2_BUF_FLAG_DONE | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
         b->reserved = buf.marker;
         m_stats.dequeued++;
+        // The next exposure starts while the reader works on this frame.
+        advance(std::chrono::steady_clock::now());
         return 0;
     }
     case VIDIOC_STREAMON:
@@ -430,8 +433,10 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
         return;
     const auto period = duration_cast<steady_clock::duration>(duration<double>(double(m_fpsNum) / m_fpsDen));
     if (!m_paced) {
-        // As fast as buffers come back.
-        while (!m_queued.empty()) {
+        // As fast as buffers come back, two frames ahead of the reader at
+        // most: a frame is exposed when the reader is about to want it, so
+        // it comes fresh from the sensor, not from a backlog.
+        while (!m_queued.empty() && m_drawing.size() + m_done.size() + (m_drawingNow >= 0 ? 1 : 0) < 2) {
             m_nextFrame = now;
             bool lit = false;
             const uint32_t marker = nextMarker(now, &lit);
@@ -739,6 +744,17 @@ void StandinCamera::setMarkers(const QVector<int>& markers)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_markers = markers;
+}
+
+long long StandinCamera::drawerCpuNanos()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    clockid_t clock;
+    timespec t;
+    if (!m_drawer.joinable() || pthread_getcpuclockid(m_drawer.native_handle(), &clock) != 0
+        || clock_gettime(clock, &t) != 0)
+        return 0;
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
 StandinCamera::Stats StandinCamera::stats()

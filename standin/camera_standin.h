@@ -64,6 +64,8 @@ public:
         int exposure = 0;
     };
     Stats stats();
+    // Processor time the drawing thread has used so far (the camera's own cost).
+    long long drawerCpuNanos();
 
     // Draws frame `number` of the lit or the unlit scene (luma only, the
     // width x height of the format). The same number gives the same picture:

@@ -30,8 +30,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -60,6 +65,14 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 double nowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the whole process (all its threads), in ms.
+double processCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -139,6 +152,7 @@ void runEvents(QApplication& app, int ms)
 struct Phase
 {
     double steadyMs = 0;  // per frame, frames kSettle + 1 .. kFrames
+    double cpuMs = 0;     // processor time per frame of the same frames
     double totalMs = 0;   // start to end
     double overheadMs() const { return totalMs - kFrames * steadyMs; }
     int frames = 0;
@@ -168,10 +182,12 @@ struct FrameRing
     std::vector<std::vector<unsigned char>> m_buffers;
 };
 
-// One run of the encoder alone; its frames and output buffer are reused by
-// every round, so that no round's memory adds to the next one's.
-Phase encodeAlone(cedarxutil& encoder, FrameRing& ring, std::vector<unsigned char>& out, QByteArray* stream)
+// One run of the encoder alone.
+Phase encodeAlone(StandinCamera& camera, QByteArray* stream)
 {
+    cedarxutil encoder(kWidth, kHeight, kWidth, kHeight);
+    FrameRing ring(camera);
+    std::vector<unsigned char> out(size_t(kWidth) * kHeight / 2);
     Phase phase;
     double t = nowMs();
     encoder.StartH264CedarX();
@@ -181,13 +197,16 @@ Phase encodeAlone(cedarxutil& encoder, FrameRing& ring, std::vector<unsigned cha
         unsigned char* frame = ring.frame(k);
         unsigned char key = 0;
         int size = 0;
+        const double cpu = processCpuMs();
         t = nowMs();
         const int ok = encoder.H264_proc_frame_phy(frame, nullptr, out.data(), &key, &size);
         const double spent = nowMs() - t;
         phase.frames += ok;
         total += spent;
-        if (k >= kSettle)
+        if (k >= kSettle) {
             steady += spent;
+            phase.cpuMs += processCpuMs() - cpu;
+        }
         if (ok && stream)
             stream->append(reinterpret_cast<const char*>(out.data()), size);
     }
@@ -195,6 +214,7 @@ Phase encodeAlone(cedarxutil& encoder, FrameRing& ring, std::vector<unsigned cha
     encoder.CloseCedarX();
     phase.totalMs = total + nowMs() - t;
     phase.steadyMs = steady / (kFrames - kSettle);
+    phase.cpuMs /= kFrames - kSettle;
     return phase;
 }
 
@@ -216,11 +236,12 @@ struct Pass
     Phase phase;
     double ledsOnMs = 0;      // record press to the pass's LEDs
     double firstFrameMs = 0;  // record press to the first frame in the file
+    double cpuMs = 0;         // processor time from record to done, the camera's drawing left out
     int fileFrames = 0;
 };
 
 // One operator pass: camera page, file opened, queue emptied, record.
-Pass recordPass(QApplication& app, VideoThread& video, int ledLoop, const QString& path)
+Pass recordPass(QApplication& app, StandinCamera& camera, VideoThread& video, int ledLoop, const QString& path)
 {
     Pass pass;
     g_pData->m_nCaptureState = CapturePreview;
@@ -232,9 +253,11 @@ Pass recordPass(QApplication& app, VideoThread& video, int ledLoop, const QStrin
     const qint64 press = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
+    const double cpu = processCpuMs() - camera.drawerCpuNanos() / 1e6;
     g_pData->m_nCaptureState = CaptureRecording;
     if (!waitWhileState(app, CaptureRecording, 15000))
         return pass;
+    pass.cpuMs = processCpuMs() - camera.drawerCpuNanos() / 1e6 - cpu;
     const VideoThread::PassTimes times = video.lastPass();
     Phase& p = pass.phase;
     const std::vector<qint64>& w = times.writes;
@@ -267,16 +290,35 @@ QStringList ffmpegArguments(const QString& raw, int frames, const QString& out)
             "-f", "h264", out};
 }
 
-// Wall time of one ffmpeg run in ms; negative when it failed.
-double runFfmpeg(const QString& raw, int frames, const QString& out)
+struct Run
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    double wallMs = -1;  // negative: it failed
+    double cpuMs = 0;
+};
+
+// One ffmpeg run: its wall time and the processor time it used.
+Run runFfmpeg(const QString& raw, int frames, const QString& out)
+{
+    std::vector<QByteArray> args = {"ffmpeg"};
+    for (const QString& a : ffmpegArguments(raw, frames, out))
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Run run;
     const double t = nowMs();
-    p.start("ffmpeg", ffmpegArguments(raw, frames, out));
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return nowMs() - t;
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+        return run;
+    int status = 0;
+    rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.wallMs = nowMs() - t;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return run;
 }
 
 QString settingsDifference(const QString& ours, const QString& theirs)
@@ -303,6 +345,9 @@ void printSeries(const char* name, const Series& s, const char* unit)
 
 int main(int argc, char* argv[])
 {
+    // Large blocks go back to the system when freed, so that the peak is what
+    // lives at one time, not what the allocator kept from earlier rounds.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
@@ -351,20 +396,23 @@ int main(int argc, char* argv[])
     const QString ffOut = root.path() + "/ffmpeg.h264";
 
     Series encSteady, encOverhead, pipeSteady, pipeOverhead, pipeLeds, pipeFirst, ffSteady, ffOverhead, overEncode,
-        overFfmpeg;
+        overFfmpeg, encCpu, pipeCpu, ffCpu, cpuOverEncode, cpuOverFfmpeg;
     QByteArray ourStream;
-    cedarxutil aloneEncoder(kWidth, kHeight, kWidth, kHeight);
-    FrameRing ring(camera);
-    std::vector<unsigned char> aloneOut(size_t(kWidth) * kHeight / 2);
     QString ffOptions;
     int badPasses = 0;
     int ffFailures = 0;
     for (int round = 0; round < kRounds; ++round) {
-        const Phase e = encodeAlone(aloneEncoder, ring, aloneOut, round == 0 ? &ourStream : nullptr);
+        const Phase e = encodeAlone(camera, round == 0 ? &ourStream : nullptr);
         encSteady.add(e.steadyMs);
         encOverhead.add(e.overheadMs());
+        encCpu.add(e.cpuMs);
 
-        const Pass p = recordPass(app, videoThread, kLedLoops, video);
+        // A one-loop pass and a default one: their difference is the
+        // processor time of the steady frames.
+        const Pass first = recordPass(app, camera, videoThread, 1, video);
+        const Pass p = recordPass(app, camera, videoThread, kLedLoops, video);
+        const double pipelineCpu = (p.cpuMs - first.cpuMs) / (kFrames - kSettle);
+        pipeCpu.add(pipelineCpu);
         if (p.phase.frames != kFrames || p.fileFrames != kFrames)
             ++badPasses;
         pipeSteady.add(p.phase.steadyMs);
@@ -372,17 +420,21 @@ int main(int argc, char* argv[])
         pipeLeds.add(p.ledsOnMs);
         pipeFirst.add(p.firstFrameMs);
 
-        const double shortRun = runFfmpeg(raw, kSettle, ffOut);
-        const double longRun = runFfmpeg(raw, kFfmpegFrames, ffOut);
-        if (shortRun < 0 || longRun < 0) {
+        const Run shortRun = runFfmpeg(raw, kSettle, ffOut);
+        const Run longRun = runFfmpeg(raw, kFfmpegFrames, ffOut);
+        if (shortRun.wallMs < 0 || longRun.wallMs < 0) {
             ++ffFailures;
             continue;
         }
         if (round == 0)
             ffOptions = x264Options(readFile(ffOut));
-        const double ffPerFrame = (longRun - shortRun) / (kFfmpegFrames - kSettle);
+        const double ffPerFrame = (longRun.wallMs - shortRun.wallMs) / (kFfmpegFrames - kSettle);
+        const double ffCpuPerFrame = (longRun.cpuMs - shortRun.cpuMs) / (kFfmpegFrames - kSettle);
         ffSteady.add(ffPerFrame);
-        ffOverhead.add(longRun - kFfmpegFrames * ffPerFrame);
+        ffOverhead.add(longRun.wallMs - kFfmpegFrames * ffPerFrame);
+        ffCpu.add(ffCpuPerFrame);
+        cpuOverEncode.add(pipelineCpu / e.cpuMs);
+        cpuOverFfmpeg.add(pipelineCpu / ffCpuPerFrame);
         overEncode.add(p.phase.steadyMs / e.steadyMs);
         overFfmpeg.add(p.phase.steadyMs / ffPerFrame);
     }
@@ -394,7 +446,7 @@ int main(int argc, char* argv[])
     bool pacedComplete = true;
     for (int i = 0; i < kPacedPasses; ++i) {
         const StandinCamera::Stats before = camera.stats();
-        const Pass p = recordPass(app, videoThread, kPacedLoops, video);
+        const Pass p = recordPass(app, camera, videoThread, kPacedLoops, video);
         const StandinCamera::Stats after = camera.stats();
         litDropped += after.litDropped - before.litDropped;
         dropped += after.dropped - before.dropped;
@@ -419,6 +471,10 @@ int main(int argc, char* argv[])
     printSeries("encode alone", encSteady, "ms");
     printSeries("pipeline (camera unpaced)", pipeSteady, "ms");
     printSeries("ffmpeg -c:v libx264", ffSteady, "ms");
+    std::printf("processor time per frame (same frames; the camera's drawing left out):\n");
+    printSeries("encode alone", encCpu, "ms");
+    printSeries("pipeline (camera unpaced)", pipeCpu, "ms");
+    printSeries("ffmpeg -c:v libx264", ffCpu, "ms");
     std::printf("start and end costs (a run's time beyond %d x its steady time):\n", kFrames);
     printSeries("encode alone (open, settle, close)", encOverhead, "ms");
     printSeries("pipeline (record to closed file)", pipeOverhead, "ms");
@@ -429,6 +485,8 @@ int main(int argc, char* argv[])
     std::printf("ratios, median of the rounds' ratios:\n");
     printSeries("pipeline / encode alone", overEncode, "x (target <= 1.10)");
     printSeries("pipeline / ffmpeg", overFfmpeg, "x (target <= 1.00)");
+    printSeries("processor time, pipeline / alone", cpuOverEncode, "x");
+    printSeries("processor time, pipeline / ffmpeg", cpuOverFfmpeg, "x");
     std::printf("x264 settings of ours and ffmpeg's: %s\n",
                 difference.isEmpty() ? "identical" : qPrintable("differ: " + difference));
     std::printf("camera drawing (the camera's own thread): %.2f ms a frame\n", drawMs);
