@@ -185,15 +185,33 @@ double waitForLine(const Child& child, const char* marker, double start, int tim
 }
 
 // One launch: the time from the start to the first flushed paint.
-double firstPaint(const std::string& program, const std::vector<std::string>& env)
+// Processor time a thread has run, in ms (the scheduler's own count, to the
+// nanosecond); -1 when it cannot be read.
+double threadCpuMs(pid_t pid, pid_t tid)
 {
+    QFile f(QString("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readLine().split(' ').value(0).toLongLong() / 1e6;
+}
+
+struct Launch
+{
+    double wallMs = -1;  // negative: no painted page
+    double guiCpuMs = 0; // the GUI thread's processor time until then
+};
+
+Launch firstPaint(const std::string& program, const std::vector<std::string>& env)
+{
+    Launch launch;
     const double start = nowMs();
     Child child = spawn({program}, env);
     if (child.pid < 0)
-        return -1;
-    const double t = waitForLine(child, "Flushing QRegion(", start, kStartupTimeoutMs);
+        return launch;
+    launch.wallMs = waitForLine(child, "Flushing QRegion(", start, kStartupTimeoutMs);
+    launch.guiCpuMs = threadCpuMs(child.pid, child.pid);
     stop(child);
-    return t;
+    return launch;
 }
 
 // The virtual X server: its display number, or -1.
@@ -316,6 +334,7 @@ int main(int argc, char* argv[])
     QTemporaryDir programRoot;
     const std::string rootPath = programRoot.path().toStdString();
     QDir().mkpath(programRoot.path() + "/run");
+    QFile::setPermissions(programRoot.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Child server;
     std::vector<std::pair<std::string, std::string>> set = {
         {"PELORIN_ROOT", rootPath},
@@ -336,23 +355,27 @@ int main(int argc, char* argv[])
     }
     const std::vector<std::string> env = environment(set);
 
-    const double firstStart = firstPaint(PELORIN_PROGRAM, env);
+    const Launch firstStart = firstPaint(PELORIN_PROGRAM, env);
     firstPaint(STARTUP_BARE_WINDOW, env);  // the bare window's files into the cache too
-    std::vector<double> program, bare, pairs;
-    int failures = firstStart < 0 ? 1 : 0;
+    std::vector<double> program, bare, pairs, programCpu, bareCpu, cpuPairs;
+    int failures = firstStart.wallMs < 0 ? 1 : 0;
     for (int i = 0; i < runs; ++i) {
-        const double a = firstPaint(PELORIN_PROGRAM, env);
-        const double b = firstPaint(STARTUP_BARE_WINDOW, env);
-        if (a < 0 || b < 0) {
+        const Launch a = firstPaint(PELORIN_PROGRAM, env);
+        const Launch b = firstPaint(STARTUP_BARE_WINDOW, env);
+        if (a.wallMs < 0 || b.wallMs < 0) {
             ++failures;
             continue;
         }
-        program.push_back(a);
-        bare.push_back(b);
-        pairs.push_back(a / b);
+        program.push_back(a.wallMs);
+        bare.push_back(b.wallMs);
+        pairs.push_back(a.wallMs / b.wallMs);
+        programCpu.push_back(a.guiCpuMs);
+        bareCpu.push_back(b.guiCpuMs);
+        cpuPairs.push_back(a.guiCpuMs / b.guiCpuMs);
     }
     stop(server);
     const double ratio = median(bare) > 0 ? median(program) / median(bare) : 0;
+    const double cpuRatio = median(bareCpu) > 0 ? median(programCpu) / median(bareCpu) : 0;
 
     // 2. The tick, in this process, on a root of its own.
     QTemporaryDir tickRoot;
@@ -380,9 +403,16 @@ int main(int argc, char* argv[])
                 maximum(program));
     std::printf("  bare Qt Widgets window     %8.1f ms   (min %.1f, max %.1f)\n", median(bare), minimum(bare),
                 maximum(bare));
-    std::printf("  program's first start      %8.1f ms   (fresh root, laid on the way)\n", firstStart);
+    std::printf("  program's first start      %8.1f ms   (fresh root, laid on the way)\n", firstStart.wallMs);
     std::printf("  ratio of the medians       %8.2f x    (target <= %.1f; pairs: median %.2f, min %.2f, max %.2f)\n",
                 ratio, kMaxStartupRatio, median(pairs), minimum(pairs), maximum(pairs));
+    std::printf("processor time of the GUI thread until then:\n");
+    std::printf("  program                    %8.1f ms   (min %.1f, max %.1f)\n", median(programCpu),
+                minimum(programCpu), maximum(programCpu));
+    std::printf("  bare Qt Widgets window     %8.1f ms   (min %.1f, max %.1f)\n", median(bareCpu), minimum(bareCpu),
+                maximum(bareCpu));
+    std::printf("  ratio of the medians       %8.2f x    (pairs: median %.2f, min %.2f, max %.2f)\n", cpuRatio,
+                median(cpuPairs), minimum(cpuPairs), maximum(cpuPairs));
     if (failures)
         std::printf("  launches without a painted page: %d\n", failures);
     std::printf("main window tick on the camera page, %zu ticks (camera page opened %s):\n", tick.ms.size(),
