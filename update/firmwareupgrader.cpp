@@ -61,7 +61,16 @@ FirmwareUpgrader::FirmwareUpgrader(QObject* parent)
     , tempDirectory(DevicePath::path(QStringLiteral("/dev/tmp")))
     , otaDirectory(DevicePath::path(QStringLiteral("/dev/tmp/ota")))
     , versionFileName(QStringLiteral("versionMulti.txt"))
+    , stallTimer(new QTimer(this))
+    , deadlineTimer(new QTimer(this))
 {
+    stallTimer->setSingleShot(true);
+    deadlineTimer->setSingleShot(true);
+    connect(stallTimer, &QTimer::timeout, this, &FirmwareUpgrader::onTransferTimeout);
+    connect(deadlineTimer, &QTimer::timeout, this, [this] {
+        deadlinePassed = true;
+        onTransferTimeout();
+    });
     qRegisterMetaType<FirmwareVersion>("FirmwareVersion");
     qRegisterMetaType<FirmwareUpgrader::State>("FirmwareUpgrader::State");
     qRegisterMetaType<FirmwareUpgrader::ErrorCode>("FirmwareUpgrader::ErrorCode");
@@ -113,6 +122,20 @@ void FirmwareUpgrader::setVersionFileName(const QString& name)
 {
     if (state == StateIdle)
         versionFileName = name;
+}
+
+void FirmwareUpgrader::setTransferTimeout(int ms)
+{
+    if (ms > 0)
+        stallTimeoutMs = ms;
+}
+
+void FirmwareUpgrader::setTransferDeadlines(int listMs, int packageMs)
+{
+    if (listMs > 0)
+        listDeadlineMs = listMs;
+    if (packageMs > 0)
+        packageDeadlineMs = packageMs;
 }
 
 void FirmwareUpgrader::setExitHook(std::function<void()> hook)
@@ -364,11 +387,47 @@ QNetworkReply* FirmwareUpgrader::get(const QString& relative, bool noCache)
     QNetworkReply* reply = networkManager->get(request);
     connect(reply, &QNetworkReply::downloadProgress, this, &FirmwareUpgrader::onDownloadProgress);
     connect(reply, &QNetworkReply::errorOccurred, this, &FirmwareUpgrader::onNetworkError);
+    // Any bytes arriving (headers, body, TLS records) restart the stall timer.
+    connect(reply, &QNetworkReply::metaDataChanged, this, &FirmwareUpgrader::onTransferActivity);
+    connect(reply, &QNetworkReply::downloadProgress, this, &FirmwareUpgrader::onTransferActivity);
+    connect(reply, &QNetworkReply::encrypted, this, &FirmwareUpgrader::onTransferActivity);
     return reply;
+}
+
+void FirmwareUpgrader::watchTransfer(int deadlineMs)
+{
+    deadlinePassed = false;
+    stallTimer->start(stallTimeoutMs);
+    deadlineTimer->start(deadlineMs);
+}
+
+void FirmwareUpgrader::onTransferActivity()
+{
+    if (currentReply && sender() == currentReply && stallTimer->isActive())
+        stallTimer->start(stallTimeoutMs);
+}
+
+void FirmwareUpgrader::onTransferTimeout()
+{
+    if (!currentReply)
+        return;
+    failTransfer(deadlinePassed
+                     ? QStringLiteral("Transfer not finished within %1 s").arg(deadlineTimer->interval() / 1000.0)
+                     : QStringLiteral("Transfer stalled: no data for %1 s").arg(stallTimeoutMs / 1000.0));
+}
+
+void FirmwareUpgrader::failTransfer(const QString& errorText)
+{
+    emitError(NetworkError, QStringLiteral("Network error: %1").arg(errorText));
+    releaseReply();
+    closePartFile(true);
+    setState(StateIdle);
 }
 
 void FirmwareUpgrader::releaseReply()
 {
+    stallTimer->stop();
+    deadlineTimer->stop();
     QNetworkReply* reply = currentReply;
     currentReply = nullptr;
     if (!reply)
@@ -441,6 +500,7 @@ void FirmwareUpgrader::checkForUpdate(const QString& version)
         return;
     }
     connect(currentReply, &QNetworkReply::finished, this, &FirmwareUpgrader::onVersionFileDownloaded);
+    watchTransfer(listDeadlineMs);
 }
 
 void FirmwareUpgrader::onVersionFileDownloaded()
@@ -485,10 +545,7 @@ void FirmwareUpgrader::onNetworkError()
 {
     if (!currentReply || sender() != currentReply)
         return;
-    emitError(NetworkError, QStringLiteral("Network error: %1").arg(currentReply->errorString()));
-    releaseReply();
-    closePartFile(true);
-    setState(StateIdle);
+    failTransfer(currentReply->errorString());
 }
 
 void FirmwareUpgrader::onDownloadProgress(qint64 received, qint64 total)
@@ -568,6 +625,7 @@ void FirmwareUpgrader::downloadStep()
     }
     connect(currentReply, &QNetworkReply::readyRead, this, &FirmwareUpgrader::onFirmwareReadyRead);
     connect(currentReply, &QNetworkReply::finished, this, &FirmwareUpgrader::onFirmwareDownloaded);
+    watchTransfer(packageDeadlineMs);
     qDebug() << "Starting firmware download:" << currentReply->url().toString();
     emit statusMessage(QStringLiteral("Downloading firmware: %1").arg(targetFirmware.fileName));
 }

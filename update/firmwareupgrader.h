@@ -14,6 +14,7 @@ class QCryptographicHash;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QTimer;
 
 // One package record of the version list.
 struct FirmwareVersion
@@ -63,6 +64,13 @@ public:
     void setTempDirectory(const QString& path);
     void setOtaDirectory(const QString& path);
     void setVersionFileName(const QString& name);
+    // A request that receives no bytes for this long fails with a network
+    // error (30000 ms unless set; values below 1 keep the old value).
+    void setTransferTimeout(int ms);
+    // Overall bounds of one version-list request and of one package download
+    // (2 and 30 minutes unless set).
+    void setTransferDeadlines(int listMs, int packageMs);
+    int transferTimeout() const { return stallTimeoutMs; }
 
     State currentState() const { return state; }
     QString getBaseUrl() const { return baseUrl; }
@@ -129,6 +137,7 @@ private slots:
     void onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onUpgradeScriptFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onNetworkError();
+    void onTransferTimeout();
     void requestApplicationExit();
 
 private:
@@ -141,6 +150,11 @@ private:
     // GET below baseUrl; null (with the error reported) when the base is not https.
     QNetworkReply* get(const QString& relative, bool noCache);
     void releaseReply();
+    // Starts the stall and overall timers for the current request.
+    void watchTransfer(int deadlineMs);
+    void onTransferActivity();
+    // A failed request: reported once, dropped, idle.
+    void failTransfer(const QString& errorText);
     void closePartFile(bool remove);
     bool appendToPartFile();
     bool preparePrivateTempDirectory() const;
@@ -171,4 +185,12 @@ private:
     // Download in progress: the part file and the MD5 taken on the way.
     QFile* partFile = nullptr;
     QCryptographicHash* partHash = nullptr;
+
+    // Time bounds of the current request.
+    int stallTimeoutMs = 30000;
+    int listDeadlineMs = 2 * 60 * 1000;
+    int packageDeadlineMs = 30 * 60 * 1000;
+    QTimer* stallTimer;
+    QTimer* deadlineTimer;
+    bool deadlinePassed = false;
 };

@@ -37,6 +37,8 @@ private slots:
     void refusedConnections_data();
     void refusedConnections();
     void noLengthNoProgress();
+    void stalledTransfer_data();
+    void stalledTransfer();
     void packageWithoutScript();
     void writeErrorReported();
     void destroyedWhileScriptRuns();
@@ -351,6 +353,74 @@ void TestUpgrader::noLengthNoProgress()
     QVERIFY(done.wait(20000));
     QCOMPARE(done.at(0).at(0).toBool(), true);
     QVERIFY(progress.isEmpty());
+}
+
+void TestUpgrader::stalledTransfer_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<QString>("message");
+    const QString stalled = QStringLiteral("Network error: Transfer stalled: no data for 0.4 s");
+    const QString slow = QStringLiteral("Network error: Transfer not finished within 1.5 s");
+    QTest::newRow("list: no answer") << "head" << "versionMulti.txt" << 400 << 0 << stalled;
+    QTest::newRow("list: half a body, then silence") << "body" << "versionMulti.txt" << 400 << 0 << stalled;
+    QTest::newRow("list: a byte every 0.1 s") << "trickle" << "versionMulti.txt" << 2000 << 1500 << slow;
+    QTest::newRow("package: no answer") << "head" << ".tar" << 400 << 0 << stalled;
+    QTest::newRow("package: half a body, then silence") << "body" << ".tar" << 400 << 0 << stalled;
+    QTest::newRow("package: a byte every 0.1 s") << "trickle" << ".tar" << 2000 << 1500 << slow;
+}
+
+// A server that stops sending ends the request with a network error; the
+// upgrader is idle again and the next check works.
+void TestUpgrader::stalledTransfer()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, path);
+    QFETCH(int, stallMs);
+    QFETCH(int, deadlineMs);
+    QFETCH(QString, message);
+    const QString flag = root->path("/stall-flag");
+    root->write("/stall-flag", "");
+    QVERIFY(serve({}, {"--stall", mode, "--stall-path", path, "--stall-while", flag}));
+
+    FirmwareUpgrader up;
+    QCOMPARE(up.transferTimeout(), 30000);
+    up.setTransferTimeout(stallMs);
+    if (deadlineMs > 0)
+        up.setTransferDeadlines(deadlineMs, deadlineMs);
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy check(&up, &FirmwareUpgrader::updateCheckCompleted);
+    const bool package = path == QLatin1String(".tar");
+    if (package) {
+        QFile::remove(flag);
+        QVERIFY(checkFinds(up, "2.8.0"));
+        root->write("/stall-flag", "");
+    }
+
+    QElapsedTimer t;
+    t.start();
+    if (package)
+        up.startUpgrade();
+    else
+        up.checkForUpdate(QStringLiteral("v2.7.5"));
+    QVERIFY(errors.wait(10000));
+    const qint64 took = t.elapsed();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::NetworkError);
+    QCOMPARE(errors.at(0).at(1).toString(), message);
+    const int bound = deadlineMs > 0 ? deadlineMs : stallMs;
+    QVERIFY2(took >= bound * 9 / 10 && took < bound + 3000, qPrintable(QString::number(took)));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
+
+    QTest::qWait(300);
+    QCOMPARE(errors.size(), 1);
+    QFile::remove(flag);
+    check.clear();
+    QVERIFY(checkFinds(up, "2.8.0"));
+    QCOMPARE(errors.size(), 1);
 }
 
 void TestUpgrader::packageWithoutScript()
