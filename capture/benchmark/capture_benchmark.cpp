@@ -9,6 +9,7 @@
 //                 strings x264 writes into both streams must be identical).
 // Each figure is the steady time per frame, start and end costs apart. Then
 // paced passes at the camera's 30 frames a second count dropped lit frames.
+#include "capture/benchmark/figures.h"
 #include "capture/camerathread.h"
 #include "capture/cedarxutil.h"
 #include "capture/videosyscalls.h"
@@ -40,6 +41,8 @@ extern char** environ;
 
 namespace {
 
+using namespace Figures;
+
 const int kRounds = 7;
 const int kLedLoops = 5;                // a default pass: 90 lit frames
 const int kFrames = 18 * kLedLoops;
@@ -62,11 +65,6 @@ const double kMaxPeakMb = 150.0;
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Processor time of the whole process (all its threads), in ms.
 double processCpuMs()
 {
@@ -75,31 +73,14 @@ double processCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 struct Series
 {
     std::vector<double> values;
     void add(double v) { values.push_back(v); }
     double med() const { return median(values); }
-    double min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
-    double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    double min() const { return minimum(values); }
+    double max() const { return maximum(values); }
 };
-
-QString loadAverage()
-{
-    QFile f("/proc/loadavg");
-    if (!f.open(QIODevice::ReadOnly))
-        return "?";
-    return QString::fromLatin1(f.readLine()).section(' ', 0, 2);
-}
 
 // The option string x264 writes into its stream ("cabac=1 ref=1 ...").
 QString x264Options(const QByteArray& stream)

@@ -5,6 +5,7 @@
 // flushes the window's first full paint (its "qt.widgets.painting" log).
 // Then the main window's 200 ms tick on the camera page, with the stand-in
 // camera and sensors, timed over 300 ticks in this process.
+#include "capture/benchmark/figures.h"
 #include "core/application.h"
 #include "core/deviceroot.h"
 #include "core/gdata.h"
@@ -46,37 +47,7 @@ const double kMaxTickMedianMs = 1.0;
 const double kMaxTickMs = 5.0;
 const int kStartupTimeoutMs = 20000;
 
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double maximum(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
-double minimum(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-QString loadAverage()
-{
-    QFile f("/proc/loadavg");
-    if (!f.open(QIODevice::ReadOnly))
-        return "?";
-    return QString::fromLatin1(f.readLine()).section(' ', 0, 2);
-}
+using namespace Figures;
 
 // The environment of this process with some variables replaced.
 std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& set)
