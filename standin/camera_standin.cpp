@@ -581,9 +581,14 @@ void StandinCamera::ensureScene()
     if (m_sceneWidth == m_width && m_sceneHeight == m_height && !m_sceneLit.empty())
         return;
     const int w = int(m_width), h = int(m_height);
+    // Unlit, the room is dim enough to record in (preview brightness about
+    // 13); the bright room measures about 27, above the limit of 20.
+    const bool bright = m_brightScene;
+    const unsigned char room = bright ? 12 : 6, skin = bright ? 45 : 22, iris = bright ? 35 : 17,
+                        pupil = bright ? 30 : 15;
     const int sw = w + 2 * kMargin, sh = h + 2 * kMargin;
     // Painted at the size of the frame, centred in the margin.
-    std::vector<unsigned char> lit(size_t(sw) * sh, 18), dark(size_t(sw) * sh, 12);
+    std::vector<unsigned char> lit(size_t(sw) * sh, 18), dark(size_t(sw) * sh, room);
     auto put = [&](int x, int y, unsigned char l, unsigned char d) {
         lit[size_t(y + kMargin) * sw + size_t(x + kMargin)] = l;
         dark[size_t(y + kMargin) * sw + size_t(x + kMargin)] = d;
@@ -593,7 +598,7 @@ void StandinCamera::ensureScene()
         for (int x = std::max(0, int(cx - ax)); x < std::min(w, int(cx + ax) + 1); ++x) {
             const double fx = (x - cx) / ax, fy = (y - cy) / ay;
             if (fx * fx + fy * fy <= 1.0)
-                put(x, y, 70, 45);
+                put(x, y, 70, skin);
         }
     const double px[2] = {cx - w * 0.11, cx + w * 0.11};
     const double py = cy - h * 0.08;
@@ -609,9 +614,9 @@ void StandinCamera::ensureScene()
                 if ((x - gx) * (x - gx) + (y - gy) * (y - gy) <= gr * gr)
                     put(x, y, 255, 240);   // the glint
                 else if (d2 <= pr * pr)
-                    put(x, y, 205, 30);    // the pupil
+                    put(x, y, 205, pupil);    // the pupil
                 else
-                    put(x, y, 50, 35);     // the iris around it
+                    put(x, y, 50, iris);     // the iris around it
             }
     }
     // The tremor uncovers the margin: it continues the frame's border.
@@ -755,6 +760,19 @@ long long StandinCamera::drawerCpuNanos()
         || clock_gettime(clock, &t) != 0)
         return 0;
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+void StandinCamera::setBrightScene(bool bright)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_brightScene == bright)
+        return;
+    m_brightScene = bright;
+    // Drawn anew at once when the stream has its scene already.
+    if (!m_sceneLit.empty()) {
+        m_sceneWidth = 0;
+        ensureScene();
+    }
 }
 
 StandinCamera::Stats StandinCamera::stats()

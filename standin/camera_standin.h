@@ -46,6 +46,7 @@ public:
     void forceFormat(uint32_t width, uint32_t height, uint32_t pixelformat);  // driver's own format
     void shortBuffers(uint32_t bytes);         // QUERYBUF reports this length
     void setMarkers(const QVector<int>& markers);  // per-frame values of the next captured frames
+    void setBrightScene(bool bright);          // unlit room too bright to record in (default: dim)
 
     // --- what happened
     struct Stats
@@ -147,5 +148,6 @@ private:
 
     std::thread m_drawer;
     bool m_stop = false;
+    bool m_brightScene = false;
     Stats m_stats;
 };
