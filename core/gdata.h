@@ -122,6 +122,11 @@ public:
     bool getSensorCalibrationData(sensor_calibrate_data_t& data);
     bool setSensorCalibrationData(sensor_calibrate_data_t data);
     bool backupSensorCalibrationData();
+    // Offsets as the sensors can use them (distance within +-10 m, pitch
+    // within +-180 degrees); every offset read from a file is held to these,
+    // so no reading overflows.
+    static int clampDistanceOffset(qint64 millimetres);
+    static int clampPitchOffset(qint64 degrees);
     // ---- (end of screening)
 
     // ---- Wi-Fi and network time
