@@ -1,5 +1,6 @@
 #include "network/cmdutil.h"
 
+#include "core/timing.h"
 #include "network/processrun.h"
 #include "network/wifitext.h"
 #include "network/systemcontrol.h"
@@ -48,8 +49,8 @@ int CmdUtil::timeoutFor(const QString& program)
 {
     const QString name = QFileInfo(program).fileName();
     if (name == QLatin1String("udhcpc"))
-        return 30000;
-    return 10000;
+        return Timing::dhcpMs;
+    return Timing::commandMs;
 }
 
 QByteArray CmdUtil::run(const QString& program, const QStringList& arguments, bool* started, bool* timedOut)

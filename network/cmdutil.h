@@ -6,8 +6,9 @@
 
 // Runs the external programs that control Wi-Fi, DHCP, power-off and reboot
 // and hands back what they print. Programs are started without a shell; every
-// wait is bounded (wpa_cli 10 s, udhcpc 30 s, others 10 s) and a program that
-// outlives its wait is killed and counts as printing nothing.
+// wait is bounded (wpa_cli 10 s, udhcpc 30 s, others 10 s; see core/timing.h)
+// and a program that outlives its wait is killed and counts as printing
+// nothing.
 class CmdUtil : public QObject
 {
     Q_OBJECT
