@@ -297,13 +297,24 @@ void TestWifiText::sntpPickReply()
     const QByteArray req = Sntp::request(0xE3000000U);
     const QByteArray first = reply(req, 0, 3, 4, 2, 0xDD000000U);
     const QByteArray second = reply(req, 0, 3, 4, 2, 0xDD000010U);
+    const Sntp::Window around2017{1498775936 - 100, 1498775936 + 100};
     qint64 t = 0;
-    QVERIFY(Sntp::pickReply({first, second}, req, &t));
+    QVERIFY(Sntp::pickReply({first, second}, req, &t, around2017));
     QCOMPARE(t, qint64(1498775936 + 16));
-    QVERIFY(Sntp::pickReply({first, QByteArray("garbage")}, req, &t));
+    QVERIFY(Sntp::pickReply({first, QByteArray("garbage")}, req, &t, around2017));
     QCOMPARE(t, qint64(1498775936));
-    QVERIFY(!Sntp::pickReply({QByteArray("garbage"), QByteArray()}, req, &t));
-    QVERIFY(!Sntp::pickReply({}, req, &t));
+    QVERIFY(!Sntp::pickReply({QByteArray("garbage"), QByteArray()}, req, &t, around2017));
+    QVERIFY(!Sntp::pickReply({}, req, &t, around2017));
+    // A later reply outside the window does not hide an earlier good one.
+    const QByteArray lying = reply(req, 0, 3, 4, 2, 0x7fffffffU);
+    QVERIFY(Sntp::pickReply({first, lying}, req, &t, around2017));
+    QCOMPARE(t, qint64(1498775936));
+
+    // The window of the device: the build date to 20 years after it.
+    const Sntp::Window w = Sntp::plausibleWindow();
+    QVERIFY(w.from > 1700000000 && w.from <= QDateTime::currentSecsSinceEpoch());
+    QCOMPARE(w.to - w.from, qint64(631152000));
+    QVERIFY(!Sntp::pickReply({first}, req, &t));
 }
 
 QTEST_GUILESS_MAIN(TestWifiText)
