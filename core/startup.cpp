@@ -3,16 +3,63 @@
 #include "core/application.h"
 #include "core/camcfg.h"
 #include "core/devicepath.h"
+#include "core/durablefile.h"
 #include "core/filereplacer.h"
 #include "core/gdata.h"
 #include "network/cmdutil.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFont>
+#include <QRegularExpression>
 #include <QTextCodec>
+
+int removeInterruptedWrites()
+{
+    int removed = 0;
+    const QString app = DevicePath::appDir();
+    const QStringList durableTargets = {
+        app + QStringLiteral("/CAMCFG/config.txt"),
+        app + QStringLiteral("/CAMCFG/result.txt"),
+        app + QStringLiteral("/CAMCFG/sensor_calibration.txt"),
+        app + QStringLiteral("/CAMCFG/device.ini"),
+        app + QStringLiteral("/pelorin.tmp"),
+        DevicePath::path(QStringLiteral("/root/app_guard.sh")),
+        DevicePath::path(QStringLiteral("/root/start_pelorin.sh")),
+        DevicePath::path(QStringLiteral("/usr/local/bin/start_pelorin.sh")),
+        DevicePath::path(QStringLiteral("/tmp/camera.txt")),
+        DevicePath::path(QStringLiteral("/dev/tmp/staged")),
+    };
+    for (const QString& target : durableTargets)
+        removed += DurableFile::removeLeftovers(target);
+
+    // The start script copies each staged file to "<target>.tmp<its pid>"
+    // and renames it over the target.
+    const QString staged = DevicePath::path(QStringLiteral("/dev/tmp/extract/ota"));
+    const QString targetRoot = DevicePath::root();
+    QDirIterator it(staged, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = it.next().mid(staged.size());
+        const QFileInfo target(targetRoot + relative);
+        const QDir dir = target.absoluteDir();
+        const QRegularExpression temp(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
+                                      + QStringLiteral("\\.tmp[0-9]+$"));
+        const QStringList names = dir.entryList({target.fileName() + QStringLiteral(".tmp*")},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            if (temp.match(name).hasMatch() && QFile::remove(dir.filePath(name)))
+                ++removed;
+        }
+    }
+    return removed;
+}
 
 void pelorinStartup(Application& app)
 {
+    const int leftovers = removeInterruptedWrites();
+    if (leftovers > 0)
+        qDebug("removed %d files of interrupted writes", leftovers);
     g_pCmdUtil = new CmdUtil(nullptr);
     g_pData = new GData(nullptr);
     g_pData->Init(&app);

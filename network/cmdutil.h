@@ -47,7 +47,8 @@ public:
 private:
     // Starts program with arguments; output read fully. started=false when it
     // could not be started. timedOut=true when it was killed.
-    QByteArray run(const QString& program, const QStringList& arguments, bool* started, bool* timedOut);
+    QByteArray run(const QString& program, const QStringList& arguments, bool* started, bool* timedOut,
+                   qint64 maxOutput);
 
     QString m_strPowerOff;
     QString m_strReboot;

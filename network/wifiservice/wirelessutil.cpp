@@ -14,8 +14,8 @@ QString runCommandLine(const QString& commandLine, const QStringList& extra, int
     QStringList args = commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString program = args.takeFirst();
     args += extra;
-    const ProcessRun::Result r = ProcessRun::run(program, args, CmdUtil::timeoutFor(program));
-    QByteArray out = r.output.left(limit);
+    const ProcessRun::Result r = ProcessRun::run(program, args, CmdUtil::timeoutFor(program), limit);
+    QByteArray out = r.output;
     const int nul = out.indexOf('\0');
     if (nul >= 0)
         out.truncate(nul);
