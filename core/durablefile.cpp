@@ -43,21 +43,26 @@ unsigned processUmask()
     return unsigned(g_umask);
 }
 
-int removeLeftovers(const QString& path)
+int removeSiblings(const QString& path, const QString& suffix)
 {
     const QFileInfo target(path);
     const QDir dir = target.absoluteDir();
-    // mkostemp's six letters and digits after the name and a dot.
-    const QRegularExpression temp(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
-                                  + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(target.fileName()) + suffix
+                                     + QLatin1Char('$'));
     int removed = 0;
-    const QStringList names = dir.entryList({target.fileName() + QStringLiteral(".??????")},
+    const QStringList names = dir.entryList({target.fileName() + QStringLiteral(".*")},
                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
-        if (temp.match(name).hasMatch() && QFile::remove(dir.filePath(name)))
+        if (pattern.match(name).hasMatch() && QFile::remove(dir.filePath(name)))
             ++removed;
     }
     return removed;
+}
+
+int removeLeftovers(const QString& path)
+{
+    // mkostemp's six letters and digits after the name and a dot.
+    return removeSiblings(path, QStringLiteral("\\.[A-Za-z0-9]{6}"));
 }
 
 static mode_t toMode(QFileDevice::Permissions p)

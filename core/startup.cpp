@@ -12,7 +12,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFont>
-#include <QRegularExpression>
 #include <QTextCodec>
 
 int removeInterruptedWrites()
@@ -41,16 +40,7 @@ int removeInterruptedWrites()
     QDirIterator it(staged, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString relative = it.next().mid(staged.size());
-        const QFileInfo target(targetRoot + relative);
-        const QDir dir = target.absoluteDir();
-        const QRegularExpression temp(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
-                                      + QStringLiteral("\\.tmp[0-9]+$"));
-        const QStringList names = dir.entryList({target.fileName() + QStringLiteral(".tmp*")},
-                                                QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& name : names) {
-            if (temp.match(name).hasMatch() && QFile::remove(dir.filePath(name)))
-                ++removed;
-        }
+        removed += DurableFile::removeSiblings(targetRoot + relative, QStringLiteral("\\.tmp[0-9]+"));
     }
     return removed;
 }
