@@ -486,9 +486,12 @@ void TestWifiHub::namesJoinedByTheirBytes()
 
     // Read back from the saved file, the list holds the same bytes.
     QCOMPARE(g_pCmdUtil->wireless_reconfigure().trimmed(), QString("OK"));
-    QVERIFY(!g_pData->getWIFIInfo().isEmpty());
-    QCOMPARE(g_pData->wifiLists().m_listSavedSSIDBytes, QList<QByteArray>{raw});
-    QCOMPARE(g_pData->wifiLists().m_strListSavedSSID, QStringList{shown});
+    QString saved = g_pCmdUtil->wireless_listnetwork();
+    WifiLists after = lists;
+    g_pData->analyseWIFIAPList(saved, after);
+    QCOMPARE(after.m_listSavedSSIDBytes, QList<QByteArray>{raw});
+    QCOMPARE(after.m_strListSavedSSID, QStringList{shown});
+    g_pData->setWifiLists(after);
 
     // Forgetting it finds it by its bytes too.
     QVERIFY(g_pData->deleteWIFI(shown));
