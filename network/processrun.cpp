@@ -33,11 +33,12 @@ Result run(const QString& program, const QStringList& arguments, int timeoutMs, 
     proc.closeWriteChannel();
 
     const QDeadlineTimer deadline(timeoutMs);
+    static thread_local char piece[kPiece];
     for (;;) {
-        while (proc.bytesAvailable() > 0) {
-            const QByteArray piece = proc.read(kPiece);
+        qint64 n;
+        while ((n = proc.read(piece, kPiece)) > 0) {
             if (r.output.size() < maxOutput)
-                r.output += piece.left(int(maxOutput - r.output.size()));
+                r.output.append(piece, int(qMin(n, maxOutput - r.output.size())));
         }
         if (proc.state() == QProcess::NotRunning)
             break;

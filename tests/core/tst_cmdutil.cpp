@@ -77,6 +77,7 @@ private slots:
     void isConnected();
     void nothingRealIsRun();
     void largeOutputReadInPieces();
+    void largeOutputHoldsLittleMemory();
     void emptyStandinFolderRunsNoHostProgram();
 };
 
@@ -240,14 +241,26 @@ void TestCmdUtil::nothingRealIsRun()
 
 void TestCmdUtil::largeOutputReadInPieces()
 {
-    // 300 MB of output: what is kept is bounded, and so is what is held meanwhile.
+    // 300 MB of output: what is kept is bounded.
+    TestRoot root;
+    installTool(root, "tool", "head -c 300000000 /dev/zero | tr '\\0' x\n");
+    CmdUtil cmd;
+    QCOMPARE(cmd.sendCommand2("tool", {}), QString(128, QLatin1Char('x')));
+    QStringList none;
+    QCOMPARE(cmd.sendCommand("tool", none).size(), int(ProcessRun::kDefaultMaxOutput));
+}
+
+void TestCmdUtil::largeOutputHoldsLittleMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer keeps freed memory in its quarantine: peak memory says nothing here");
+#endif
+    // While 300 MB go by, what is held meanwhile stays small.
     TestRoot root;
     installTool(root, "tool", "head -c 300000000 /dev/zero | tr '\\0' x\n");
     CmdUtil cmd;
     const qint64 before = peakKb();
-    QCOMPARE(cmd.sendCommand2("tool", {}), QString(128, QLatin1Char('x')));
-    QStringList none;
-    QCOMPARE(cmd.sendCommand("tool", none).size(), int(ProcessRun::kDefaultMaxOutput));
+    QCOMPARE(cmd.sendCommand2("tool", {}).size(), 128);
     const qint64 grown = peakKb() - before;
     QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grown)));
 }
