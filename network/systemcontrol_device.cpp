@@ -15,6 +15,7 @@ public:
     QString unloadModule(const QString& module) override { return runIt(QStringLiteral("rmmod"), {module}); }
     bool setClock(qint64 unixSeconds) override { return setSystemClock64(unixSeconds); }
     bool intercept(const QString&, const QStringList&) override { return false; }
+    QProcessEnvironment scriptEnvironment() override { return QProcessEnvironment::systemEnvironment(); }
 
 private:
     static QString runIt(const QString& program, const QStringList& args)

@@ -19,6 +19,9 @@ struct Descriptor
 // any other field count or a file name that is not a plain relative name.
 bool parseDescriptor(const QString& text, Descriptor* out);
 
+// Largest program the system switch downloads.
+constexpr int kMaxProgramBytes = 128 * 1024 * 1024;
+
 // "https://" + update host + "/v2_q52/" + region segment + "/" + name.
 QString serverUrl(int region, const QString& name);
 
