@@ -43,12 +43,13 @@ unsigned processUmask()
     return unsigned(g_umask);
 }
 
-int removeSiblings(const QString& path, const QString& suffix)
+int removeLeftovers(const QString& path)
 {
     const QFileInfo target(path);
     const QDir dir = target.absoluteDir();
-    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(target.fileName()) + suffix
-                                     + QLatin1Char('$'));
+    // mkostemp's six letters and digits after the name and a dot.
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
+                                     + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
     int removed = 0;
     const QStringList names = dir.entryList({target.fileName() + QStringLiteral(".*")},
                                             QDir::Files | QDir::Hidden | QDir::System);
@@ -57,12 +58,6 @@ int removeSiblings(const QString& path, const QString& suffix)
             ++removed;
     }
     return removed;
-}
-
-int removeLeftovers(const QString& path)
-{
-    // mkostemp's six letters and digits after the name and a dot.
-    return removeSiblings(path, QStringLiteral("\\.[A-Za-z0-9]{6}"));
 }
 
 static mode_t toMode(QFileDevice::Permissions p)

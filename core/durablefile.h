@@ -23,9 +23,6 @@ bool syncFolderOf(const QString& path);
 // Removes what interrupted writes of path left beside it: its temporary
 // files "<path>.XXXXXX". Returns how many were removed.
 int removeLeftovers(const QString& path);
-// Removes the files beside path named path's name followed by a text that
-// matches suffix (a regular expression). Returns how many were removed.
-int removeSiblings(const QString& path, const QString& suffix);
 
 // The process's file mode creation mask, read once at start-up.
 unsigned processUmask();

@@ -9,14 +9,12 @@
 #include "network/cmdutil.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFont>
 #include <QTextCodec>
 
 int removeInterruptedWrites()
 {
-    int removed = 0;
     const QString app = DevicePath::appDir();
     const QStringList durableTargets = {
         app + QStringLiteral("/CAMCFG/config.txt"),
@@ -24,24 +22,15 @@ int removeInterruptedWrites()
         app + QStringLiteral("/CAMCFG/sensor_calibration.txt"),
         app + QStringLiteral("/CAMCFG/device.ini"),
         app + QStringLiteral("/pelorin.tmp"),
+        app + QStringLiteral("/update/staged"),
         DevicePath::path(QStringLiteral("/root/app_guard.sh")),
         DevicePath::path(QStringLiteral("/root/start_pelorin.sh")),
         DevicePath::path(QStringLiteral("/usr/local/bin/start_pelorin.sh")),
         DevicePath::path(QStringLiteral("/tmp/camera.txt")),
-        DevicePath::path(QStringLiteral("/dev/tmp/staged")),
     };
+    int removed = 0;
     for (const QString& target : durableTargets)
         removed += DurableFile::removeLeftovers(target);
-
-    // The start script copies each staged file to "<target>.tmp<its pid>"
-    // and renames it over the target.
-    const QString staged = DevicePath::path(QStringLiteral("/dev/tmp/extract/ota"));
-    const QString targetRoot = DevicePath::root();
-    QDirIterator it(staged, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = it.next().mid(staged.size());
-        removed += DurableFile::removeSiblings(targetRoot + relative, QStringLiteral("\\.tmp[0-9]+"));
-    }
     return removed;
 }
 

@@ -8,8 +8,8 @@ class Application;
 void pelorinStartup(Application& app);
 
 // Removes what writes cut short by a power loss or a kill left behind: the
-// temporary files of the durable writes ("<target>.XXXXXX" beside each file
-// the program writes that way) and those of the start script's install of a
-// staged update ("<target>.tmp<pid>" beside each staged file's target).
-// Returns how many files were removed.
+// temporary files of the durable writes, "<target>.XXXXXX" beside each file
+// the program writes that way. (The start script's install keeps a journal
+// and completes or undoes itself at the next start.) Returns how many files
+// were removed.
 int removeInterruptedWrites();

@@ -242,17 +242,15 @@ void TestStartup::interruptedWritesRemoved()
     TestRoot root;
     const QStringList leftovers{
         "/root/CAMCFG/config.txt.Ab3dE9", "/root/CAMCFG/result.txt.x1Y2z3", "/root/CAMCFG/sensor_calibration.txt.000000",
-        "/root/app_guard.sh.QwErTy", "/tmp/camera.txt.zzzzzz", "/root/pelorin.tmp12345", "/root/lib/libx.so.tmp7",
+        "/root/app_guard.sh.QwErTy", "/tmp/camera.txt.zzzzzz", "/root/pelorin.tmp.a1B2c3", "/root/update/staged.XyZ123",
     };
     const QStringList kept{
         "/root/CAMCFG/result.txt", "/root/CAMCFG/result.txt.bak", "/root/CAMCFG/result.txt.Ab3dE9x",
-        "/root/CAMCFG/notes.txt.Ab3dE9", "/root/pelorin.tmpx", "/root/pelorin", "/tmp/other.Ab3dE9",
+        "/root/CAMCFG/notes.txt.Ab3dE9", "/root/pelorin.tmp", "/root/pelorin", "/tmp/other.Ab3dE9",
+        "/root/update/tree/ota/root/pelorin",
     };
     for (const QString& f : leftovers + kept)
         root.write(f, "x");
-    // Staged files of an update: their targets' ".tmp<pid>" copies are leftovers.
-    root.write("/dev/tmp/extract/ota/root/pelorin", "new program");
-    root.write("/dev/tmp/extract/ota/root/lib/libx.so", "new library");
 
     QCOMPARE(removeInterruptedWrites(), leftovers.size());
     for (const QString& f : leftovers)
