@@ -104,6 +104,7 @@ void WifiObject::onCurrentConnection()
     if (!s)
         return;
     adopt(m_pCurrentClient, s);
+    s->setReadBufferSize(64 * 1024);
     QObject::connect(s, &QLocalSocket::readyRead, this, &WifiObject::onCurrentRead);
     QObject::connect(s, &QLocalSocket::disconnected, this, &WifiObject::onCurrentDisconnect);
 }
@@ -114,6 +115,7 @@ void WifiObject::onConnectConnection()
     if (!s)
         return;
     adopt(m_pConnectClient, s);
+    s->setReadBufferSize(64 * 1024);
     m_requestBuffer.clear();
     QObject::connect(s, &QLocalSocket::readyRead, this, &WifiObject::onConnectRead);
     QObject::connect(s, &QLocalSocket::disconnected, this, &WifiObject::onConnectDisconnect);
@@ -121,8 +123,19 @@ void WifiObject::onConnectConnection()
 
 void WifiObject::onCurrentRead()
 {
-    if (m_pCurrentClient)
-        qDebug() << "status client sent" << m_pCurrentClient->readAll();
+    if (!m_pCurrentClient)
+        return;
+    // What a status client sends is only noted: read in pieces, the start shown.
+    char piece[4096];
+    qint64 n;
+    qint64 total = 0;
+    QByteArray start;
+    while ((n = m_pCurrentClient->read(piece, sizeof(piece))) > 0) {
+        if (start.isEmpty())
+            start = QByteArray(piece, int(qMin<qint64>(n, 64)));
+        total += n;
+    }
+    qDebug() << "status client sent" << total << "bytes, starting" << start;
 }
 
 void WifiObject::onConnectRead()
