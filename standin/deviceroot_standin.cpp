@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -49,6 +50,20 @@ void layTemplate(const QString& from, const QString& to)
 } // namespace
 
 namespace DeviceRoot {
+
+QString programPath(const QString& name)
+{
+    static const QStringList devicePrograms = {QStringLiteral("wpa_cli"), QStringLiteral("udhcpc"),
+                                               QStringLiteral("bluetoothctl"), QStringLiteral("rfcomm")};
+    const QFileInfo tool(DevicePath::toolsDir() + QLatin1Char('/') + name);
+    if (tool.isFile() && tool.isExecutable())
+        return tool.absoluteFilePath();
+    if (!devicePrograms.contains(name))
+        return name;
+    qCritical("stand-in %s missing in %s: not started (the host's own is never run)", qUtf8Printable(name),
+              qUtf8Printable(DevicePath::toolsDir()));
+    return tool.absoluteFilePath();
+}
 
 void prepare()
 {
