@@ -344,8 +344,7 @@ void TestResults::hostileService()
     Timing::uploadSeconds = 3;
 
     GData data;
-    common net;
-    data.m_pCommon = &net;
+    data.m_pCommon = new common;  // the hub frees it
     QElapsedTimer t;
     t.start();
     const int got = data.uploadAVIFile();
