@@ -1,6 +1,7 @@
 #include "update/versiondlg.h"
 
 #include "core/gdata.h"
+#include "dialogs/dialogwindow.h"
 #include "network/cmdutil.h"
 
 #include <QComboBox>
@@ -75,6 +76,7 @@ versiondlg::versiondlg(QWidget* parent)
 
     QMetaObject::connectSlotsByName(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    DialogWindow::centreOnDeviceScreen(this);
     versionListInit();
 }
 

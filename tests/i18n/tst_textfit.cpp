@@ -1,0 +1,397 @@
+// Every visible label, button and field text of every page and dialog, in
+// the three languages at the device's 72 DPI, must lie inside its widget.
+// Each page and dialog is rendered to <build>/page-renderings/<locale>/.
+
+#include "core/application.h"
+#include "dialogs/btlistdlg.h"
+#include "dialogs/keypaddlg.h"
+#include "dialogs/maildlg.h"
+#include "dialogs/msgdialog.h"
+#include "dialogs/numkeypaddlg.h"
+#include "dialogs/timedlg.h"
+#include "dialogs/uploaddlg.h"
+#include "dialogs/wifipwddlg.h"
+#include "dialogs/zonedlg.h"
+#include "mainwindow/maindialog.h"
+#include "tests/i18n/tsfile.h"
+#include "tests/mainwindow/hub.h"
+#include "ui_maindialog.h"
+#include "update/progressdlg.h"
+#include "update/versiondlg.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTranslator>
+#include <QtTest>
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+// Where a widget draws its text, the alignment and the text as drawn.
+struct TextArea
+{
+    QRect rect;
+    int flags = 0;
+    QString text;
+};
+
+bool textAreaOf(QWidget* w, TextArea* area)
+{
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->pixmap(Qt::ReturnByValue).isNull() == false || label->text().isEmpty())
+            return false;
+        const int m = label->margin();
+        area->rect = label->contentsRect().adjusted(m, m, -m, -m);
+        area->flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        area->text = label->text();
+        return true;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return false;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        if (button->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        area->rect = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        area->flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        area->text = button->text();
+        return true;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->displayText();
+        if (text.isEmpty())
+            return false;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QMargins margins = edit->textMargins();
+        // QLineEdit keeps two pixels free on either side of its text.
+        area->rect = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                         .marginsRemoved(margins)
+                         .adjusted(2, 0, -2, 0);
+        area->flags = int(edit->alignment());
+        area->text = text;
+        return true;
+    }
+    return false;
+}
+
+// Why a widget's text does not fit, or an empty text when it does.
+QString misfit(QWidget* w)
+{
+    TextArea area;
+    w->ensurePolished();
+    if (!textAreaOf(w, &area))
+        return QString();
+    const QFontMetrics fm(w->font());
+    QString drawn = area.text;
+    if (area.flags & Qt::TextShowMnemonic)
+        drawn.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    const QRect laid = fm.boundingRect(area.rect, area.flags & ~Qt::TextShowMnemonic, drawn);
+    // Ink of the first and the last line: the line box may stick out where
+    // nothing is drawn.
+    const QString flat = QString(drawn).replace(QLatin1Char('\n'), QString());
+    const QRect ink = fm.tightBoundingRect(flat);
+    const int inkTop = laid.top() + fm.ascent() + ink.top();
+    const int inkBottom = laid.bottom() + 1 - fm.descent() + ink.bottom();
+    QStringList faults;
+    if (laid.width() > area.rect.width())
+        faults << QStringLiteral("%1 px wide in %2").arg(laid.width()).arg(area.rect.width());
+    if (inkTop < 0 || inkBottom > w->height())
+        faults << QStringLiteral("drawn from y %1 to %2 in a height of %3").arg(inkTop).arg(inkBottom).arg(w->height());
+    if (faults.isEmpty())
+        return QString();
+    return QStringLiteral("%1 (%2) \"%3\": %4")
+        .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()), area.text, faults.join(", "));
+}
+
+// Misfits of every visible text widget under root.
+QStringList misfitsUnder(QWidget* root)
+{
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        const QString fault = misfit(w);
+        if (!fault.isEmpty())
+            out << fault;
+    }
+    return out;
+}
+
+QString renderDir(const QString& locale)
+{
+    const QString dir = qEnvironmentVariable("PELORIN_BINARY_DIR", QDir::currentPath()) + "/page-renderings/" + locale;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Leaf pages of the form with the stack positions that show them.
+struct PagePath
+{
+    QString name;
+    QList<QPair<QStackedWidget*, int>> steps;
+};
+
+void collectPages(QStackedWidget* stack, QList<QPair<QStackedWidget*, int>> steps, QList<PagePath>& out)
+{
+    for (int i = 0; i < stack->count(); ++i) {
+        QWidget* page = stack->widget(i);
+        auto here = steps;
+        here.append({stack, i});
+        const auto inner = page->findChildren<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        if (inner.isEmpty())
+            out.append({page->objectName(), here});
+        else
+            collectPages(inner.first(), here, out);
+    }
+}
+
+// Shows a dialog without running it (a wait dialog would start its
+// operation: it is only laid out), checks and renders it.
+QStringList checkDialog(QDialog* dialog, const QString& locale, const QString& name, bool show = true)
+{
+    if (show) {
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog))
+            return {name + ": not exposed"};
+    }
+    QStringList faults = misfitsUnder(dialog);
+    dialog->grab().save(renderDir(locale) + "/" + name + ".png");
+    dialog->hide();
+    for (QString& fault : faults)
+        fault.prepend(name + " ");
+    return faults;
+}
+
+QString translated(const char* context, const QString& source)
+{
+    return QCoreApplication::translate(context, source.toUtf8().constData());
+}
+
+// The source texts of a context.
+QStringList textsOf(const QList<TsMessage>& sources, const QString& context)
+{
+    QStringList out;
+    for (const TsMessage& m : sources)
+        if (m.context == context)
+            out << m.source;
+    return out;
+}
+
+// Whether the statement that holds a text (by its "file:line") opens a
+// message box.
+bool inMessageBoxCall(const TsMessage& m)
+{
+    static QHash<QString, QStringList> files;
+    for (const QString& location : m.locations) {
+        const QString file = location.section(QLatin1Char(':'), 0, -2);
+        const int line = location.section(QLatin1Char(':'), -1).toInt();
+        if (!file.endsWith(QLatin1String(".cpp")) || line <= 0)
+            continue;
+        if (!files.contains(file)) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            files.insert(file, QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')));
+        }
+        const QStringList& lines = files[file];
+        QString statement;
+        for (int i = line - 1; i >= 0 && i < lines.size(); --i) {
+            statement.prepend(lines[i]);
+            const QString prev = i > 0 ? lines[i - 1].trimmed() : QString();
+            if (prev.endsWith(QLatin1Char(';')) || prev.endsWith(QLatin1Char('{')) || prev.endsWith(QLatin1Char('}')))
+                break;
+        }
+        if (statement.contains(QLatin1String("MessageBox(")) || statement.contains(QLatin1String("showMessage("))
+            || statement.contains(QLatin1String(".Init(")))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+class TestTextFit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void textsFit_data();
+    void textsFit();
+    void cleanup();
+
+private:
+    MainWindowHub m_hub;
+    QList<TsMessage> m_sources;
+    std::unique_ptr<QTranslator> m_translator;
+};
+
+void TestTextFit::initTestCase()
+{
+    QCOMPARE(qgetenv("QT_FONT_DPI"), QByteArray("72"));
+    m_hub.start();
+    QString error;
+    m_sources = TsFile::sourceTexts(&error);
+    QVERIFY2(!m_sources.isEmpty(), qPrintable(error));
+}
+
+void TestTextFit::cleanup()
+{
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+    m_translator.reset();
+}
+
+void TestTextFit::textsFit_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("surface");
+    const QStringList surfaces{"pages",     "message boxes", "MsgDialog",  "UploadDlg", "KeypadDlg",
+                               "NumKeypadDlg", "TimeDlg",    "ZoneDlg",    "MailDlg",   "WifiPwdDlg",
+                               "BtListDlg", "versiondlg",    "ProgressDlg"};
+    for (const QString& locale : TsFile::locales())
+        for (const QString& surface : surfaces)
+            QTest::newRow(qPrintable(locale + " " + surface)) << locale << surface;
+}
+
+void TestTextFit::textsFit()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, surface);
+    m_translator = std::make_unique<QTranslator>();
+    QVERIFY(m_translator->load(QStringLiteral(":/i18n/app_%1.qm").arg(locale)));
+    QCoreApplication::installTranslator(m_translator.get());
+
+    QStringList faults;
+    if (surface == QLatin1String("pages")) {
+        // A freshly made window: the form's own texts.
+        MainDialog dialog(nullptr);
+        dialog.findChild<QTimer*>()->stop();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QList<PagePath> pages;
+        collectPages(dialog.ui()->stackedWidgetBase, {}, pages);
+        QCOMPARE(pages.size(), 16);
+        QSet<QString> seen;
+        for (const PagePath& page : pages) {
+            for (const auto& step : page.steps)
+                step.first->setCurrentIndex(step.second);
+            const QImage image = dialog.grab().toImage();
+            QCOMPARE(image.size(), QSize(1024, 600));
+            QVERIFY(image.save(renderDir(locale) + "/" + page.name + ".png"));
+            // Not a blank screen: the page draws something besides its background.
+            const QRgb corner = image.pixel(1023, 599);
+            int differing = 0;
+            for (int y = 0; y < 600; y += 7)
+                for (int x = 0; x < 1024; x += 7)
+                    differing += image.pixel(x, y) != corner;
+            QVERIFY2(differing > 20, qPrintable(page.name));
+            for (const QString& fault : misfitsUnder(&dialog))
+                if (!seen.contains(fault)) {
+                    seen << fault;
+                    faults << page.name + " " + fault;
+                }
+        }
+        dialog.hide();
+    } else if (surface == QLatin1String("message boxes")) {
+        // Every text the window and the dialogs show in a message box, as the
+        // box's title (its longest line) and as a button of the three-way box.
+        for (const TsMessage& m : m_sources) {
+            if (!inMessageBoxCall(m))
+                continue;
+            const QString text = translated(qPrintable(m.context), m.source).arg(QStringLiteral("2.7.5"));
+            MsgDialog box(nullptr);
+            box.Init(text, QString(), QString(), translated("MainDialog", "OK"), QString());
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            for (const QString& fault : misfitsUnder(&box))
+                faults << m.context + " title " + fault;
+            if (text.size() <= 12 && !text.contains(QLatin1Char('\n'))) {
+                box.Init(QStringLiteral("Title"), QString(), text, text, text);
+                for (const QString& fault : misfitsUnder(&box))
+                    if (!fault.startsWith(QLatin1String("labelTitleMsg")))
+                        faults << m.context + " button " + fault;
+            }
+        }
+    } else if (surface == QLatin1String("MsgDialog")) {
+        MsgDialog box(nullptr);
+        box.Init(translated("MainDialog", "Low Battery"), translated("MainDialog", "20% battery remaining"), QString(),
+                 translated("MainDialog", "OK"), QString());
+        faults << checkDialog(&box, locale, "MsgDialog-notice");
+        box.Init(translated("MainDialog", "Power Off"), QString(), translated("MainDialog", "Yes"), QString(), translated("MainDialog", "No"));
+        faults << checkDialog(&box, locale, "MsgDialog-confirmation");
+    } else if (surface == QLatin1String("UploadDlg")) {
+        UploadDlg wait(nullptr);
+        QLabel* label = wait.findChild<QLabel*>(QStringLiteral("label"));
+        QVERIFY(label);
+        faults << checkDialog(&wait, locale, "UploadDlg", false);
+        for (const QString& text : textsOf(m_sources, "UploadDlg")) {
+            label->setText(translated("UploadDlg", text));
+            faults << checkDialog(&wait, locale, "UploadDlg-waiting", false);
+        }
+    } else if (surface == QLatin1String("KeypadDlg")) {
+        KeypadDlg keypad(nullptr);
+        keypad.move(0, 350);
+        auto* number = keypad.findChild<QPushButton*>(QStringLiteral("buttonNumber"));
+        auto* shift = keypad.findChild<QPushButton*>(QStringLiteral("buttonShift"));
+        faults << checkDialog(&keypad, locale, "KeypadDlg-lower");
+        shift->click();
+        faults << checkDialog(&keypad, locale, "KeypadDlg-upper");
+        number->click();
+        faults << checkDialog(&keypad, locale, "KeypadDlg-digits");
+        shift->click();
+        faults << checkDialog(&keypad, locale, "KeypadDlg-symbols");
+    } else if (surface == QLatin1String("NumKeypadDlg")) {
+        NumKeypadDlg pad(nullptr);
+        faults << checkDialog(&pad, locale, "NumKeypadDlg");
+    } else if (surface == QLatin1String("TimeDlg")) {
+        TimeDlg picker(nullptr);
+        faults << checkDialog(&picker, locale, "TimeDlg");
+    } else if (surface == QLatin1String("ZoneDlg")) {
+        ZoneDlg picker(nullptr);
+        faults << checkDialog(&picker, locale, "ZoneDlg");
+    } else if (surface == QLatin1String("MailDlg")) {
+        MailDlg mail(nullptr);
+        faults << checkDialog(&mail, locale, "MailDlg");
+    } else if (surface == QLatin1String("WifiPwdDlg")) {
+        WifiPwdDlg password(nullptr);
+        faults << checkDialog(&password, locale, "WifiPwdDlg");
+    } else if (surface == QLatin1String("BtListDlg")) {
+        BtListDlg list(nullptr);
+        BtDevice printer;
+        printer.mac = QStringLiteral("00:11:22:33:44:55");
+        printer.name = QStringLiteral("BT-Printer");
+        printer.rssi = -67;
+        BtDevice silent;
+        silent.mac = QStringLiteral("66:77:88:99:AA:BB");
+        silent.name = QStringLiteral("Printer 2");
+        silent.rssi = INT_MIN;
+        list.Init({printer, silent});
+        faults << checkDialog(&list, locale, "BtListDlg");
+    } else if (surface == QLatin1String("versiondlg")) {
+        versiondlg versions(nullptr);
+        faults << checkDialog(&versions, locale, "versiondlg");
+    } else if (surface == QLatin1String("ProgressDlg")) {
+        ProgressDlg progress(nullptr, translated("MainDialog", "Please wait"));
+        faults << checkDialog(&progress, locale, "ProgressDlg");
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join('\n')));
+}
+
+QTEST_MAIN(TestTextFit)
+#include "tst_textfit.moc"
