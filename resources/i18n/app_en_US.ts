@@ -625,6 +625,90 @@ results</source>
         <source>Please wait</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>AUTO ON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vedio File Open Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Record Selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open File Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save File Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select ONE record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network is not ready!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email Address not set!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data is processing,please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pupil image has been sent to your email.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data processing failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Printer ID Config!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect to Printer Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name cannot be empry!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name cannot contain &quot;,&quot; or &quot;|&quot;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera Open Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MsgDialog</name>

@@ -662,15 +662,15 @@ de cribado</translation>
     </message>
     <message>
         <source>Connect to Printer Failed!</source>
-        <translation type="vanished">¡Error al conectar la impresora!</translation>
+        <translation>¡Error al conectar la impresora!</translation>
     </message>
     <message>
         <source>Data is processing,please wait...</source>
-        <translation type="vanished">Procesando datos, espere...</translation>
+        <translation>Procesando datos, espere...</translation>
     </message>
     <message>
         <source>Data processing failed: %1</source>
-        <translation type="vanished">Error al procesar los datos: %1</translation>
+        <translation>Error al procesar los datos: %1</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -678,11 +678,11 @@ de cribado</translation>
     </message>
     <message>
         <source>Delete Records</source>
-        <translation type="vanished">Borrar registros</translation>
+        <translation>Borrar registros</translation>
     </message>
     <message>
         <source>Email Address not set!</source>
-        <translation type="vanished">¡Falta el correo!</translation>
+        <translation>¡Falta el correo!</translation>
     </message>
     <message>
         <source>File is downloading, Please wait...</source>
@@ -702,11 +702,11 @@ de cribado</translation>
     </message>
     <message>
         <source>No Printer ID Config!</source>
-        <translation type="vanished">¡Falta el ID de la impresora!</translation>
+        <translation>¡Falta el ID de la impresora!</translation>
     </message>
     <message>
         <source>No Record Selected</source>
-        <translation type="vanished">Ningún registro elegido</translation>
+        <translation>Ningún registro elegido</translation>
     </message>
     <message>
         <source>Not Saved</source>
@@ -714,11 +714,11 @@ de cribado</translation>
     </message>
     <message>
         <source>Open File Error</source>
-        <translation type="vanished">Error al abrir el archivo</translation>
+        <translation>Error al abrir el archivo</translation>
     </message>
     <message>
         <source>Please select ONE record</source>
-        <translation type="vanished">Elija un solo registro</translation>
+        <translation>Elija un solo registro</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -726,7 +726,7 @@ de cribado</translation>
     </message>
     <message>
         <source>Save File Error</source>
-        <translation type="vanished">Error al guardar el archivo</translation>
+        <translation>Error al guardar el archivo</translation>
     </message>
     <message>
         <source>Stop Update</source>
@@ -734,7 +734,7 @@ de cribado</translation>
     </message>
     <message>
         <source>Success</source>
-        <translation type="vanished">Hecho</translation>
+        <translation>Hecho</translation>
     </message>
     <message>
         <source>System Update Failed!</source>
@@ -746,7 +746,7 @@ de cribado</translation>
     </message>
     <message>
         <source>The pupil image has been sent to your email.</source>
-        <translation type="vanished">Imagen enviada a su correo.</translation>
+        <translation>Imagen enviada a su correo.</translation>
     </message>
     <message>
         <source>The text may not contain &quot;|&quot; or a line break.</source>
@@ -854,15 +854,15 @@ de cribado</translation>
     </message>
     <message>
         <source>User Name cannot be empry!</source>
-        <translation type="vanished">¡Falta el nombre!</translation>
+        <translation>¡Falta el nombre!</translation>
     </message>
     <message>
         <source>User Name cannot contain &quot;,&quot; or &quot;|&quot;!</source>
-        <translation type="vanished">El nombre no admite &quot;,&quot; ni &quot;|&quot;</translation>
+        <translation>El nombre no admite &quot;,&quot; ni &quot;|&quot;</translation>
     </message>
     <message>
         <source>Vedio File Open Failed!</source>
-        <translation type="vanished">¡Error al abrir el vídeo!</translation>
+        <translation>¡Error al abrir el vídeo!</translation>
     </message>
     <message>
         <source>Version Check Failed!</source>
@@ -878,7 +878,7 @@ de cribado</translation>
     </message>
     <message>
         <source>Waiting...</source>
-        <translation type="vanished">Espere...</translation>
+        <translation>Espere...</translation>
     </message>
     <message>
         <source>WiFi Printer</source>
@@ -887,6 +887,22 @@ de cribado</translation>
     <message>
         <source>Wrong Password!</source>
         <translation type="vanished">¡Contraseña incorrecta!</translation>
+    </message>
+    <message>
+        <source>AUTO ON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network is not ready!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera Open Failed!</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

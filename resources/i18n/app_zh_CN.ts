@@ -651,7 +651,7 @@ results</source>
     </message>
     <message>
         <source>Camera Open Failed!</source>
-        <translation type="vanished">摄像头打开失败！</translation>
+        <translation>摄像头打开失败！</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -671,7 +671,7 @@ results</source>
     </message>
     <message>
         <source>Connect to Printer Failed!</source>
-        <translation type="vanished">连接打印机失败！</translation>
+        <translation>连接打印机失败！</translation>
     </message>
     <message>
         <source>Connect to the unsafe network?</source>
@@ -679,11 +679,11 @@ results</source>
     </message>
     <message>
         <source>Data is processing,please wait...</source>
-        <translation type="vanished">数据处理中，请稍候…</translation>
+        <translation>数据处理中，请稍候…</translation>
     </message>
     <message>
         <source>Data processing failed: %1</source>
-        <translation type="vanished">数据处理失败：%1</translation>
+        <translation>数据处理失败：%1</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -695,11 +695,11 @@ results</source>
     </message>
     <message>
         <source>Delete Records</source>
-        <translation type="vanished">删除记录</translation>
+        <translation>删除记录</translation>
     </message>
     <message>
         <source>Email Address not set!</source>
-        <translation type="vanished">未设置邮箱地址！</translation>
+        <translation>未设置邮箱地址！</translation>
     </message>
     <message>
         <source>File is downloading, Please wait...</source>
@@ -711,11 +711,11 @@ results</source>
     </message>
     <message>
         <source>Message</source>
-        <translation type="vanished">提示</translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>Network is not ready!</source>
-        <translation type="vanished">网络未就绪！</translation>
+        <translation>网络未就绪！</translation>
     </message>
     <message>
         <source>Never</source>
@@ -727,11 +727,11 @@ results</source>
     </message>
     <message>
         <source>No Printer ID Config!</source>
-        <translation type="vanished">未设置打印机编号！</translation>
+        <translation>未设置打印机编号！</translation>
     </message>
     <message>
         <source>No Record Selected</source>
-        <translation type="vanished">未选择记录</translation>
+        <translation>未选择记录</translation>
     </message>
     <message>
         <source>Not Saved</source>
@@ -739,11 +739,11 @@ results</source>
     </message>
     <message>
         <source>Open File Error</source>
-        <translation type="vanished">打开文件出错</translation>
+        <translation>打开文件出错</translation>
     </message>
     <message>
         <source>Please select ONE record</source>
-        <translation type="vanished">请只选择一条记录</translation>
+        <translation>请只选择一条记录</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -751,7 +751,7 @@ results</source>
     </message>
     <message>
         <source>Save File Error</source>
-        <translation type="vanished">保存文件出错</translation>
+        <translation>保存文件出错</translation>
     </message>
     <message>
         <source>Stop Update</source>
@@ -759,7 +759,7 @@ results</source>
     </message>
     <message>
         <source>Success</source>
-        <translation type="vanished">成功</translation>
+        <translation>成功</translation>
     </message>
     <message>
         <source>System Update Failed!</source>
@@ -771,7 +771,7 @@ results</source>
     </message>
     <message>
         <source>The pupil image has been sent to your email.</source>
-        <translation type="vanished">瞳孔图像已发送到您的邮箱。</translation>
+        <translation>瞳孔图像已发送到您的邮箱。</translation>
     </message>
     <message>
         <source>The text may not contain &quot;|&quot; or a line break.</source>
@@ -879,15 +879,15 @@ results</source>
     </message>
     <message>
         <source>User Name cannot be empry!</source>
-        <translation type="vanished">姓名不能为空！</translation>
+        <translation>姓名不能为空！</translation>
     </message>
     <message>
         <source>User Name cannot contain &quot;,&quot; or &quot;|&quot;!</source>
-        <translation type="vanished">姓名不能包含“,”或“|”！</translation>
+        <translation>姓名不能包含“,”或“|”！</translation>
     </message>
     <message>
         <source>Vedio File Open Failed!</source>
-        <translation type="vanished">视频文件打开失败！</translation>
+        <translation>视频文件打开失败！</translation>
     </message>
     <message>
         <source>Version Check Failed!</source>
@@ -903,7 +903,7 @@ results</source>
     </message>
     <message>
         <source>Waiting...</source>
-        <translation type="vanished">请稍候…</translation>
+        <translation>请稍候…</translation>
     </message>
     <message>
         <source>WiFi Printer</source>

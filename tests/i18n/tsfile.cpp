@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -63,8 +64,10 @@ QList<TsMessage> read(const QString& path, QString* error)
             message = TsMessage();
             message.context = context;
         } else if (name == QLatin1String("location")) {
-            message.locations << xml.attributes().value(QLatin1String("filename")).toString() + QLatin1Char(':')
-                    + xml.attributes().value(QLatin1String("line")).toString();
+            // File names are relative to the .ts file.
+            const QString name = xml.attributes().value(QLatin1String("filename")).toString();
+            message.locations << QDir::cleanPath(QFileInfo(path).absoluteDir().absoluteFilePath(name))
+                    + QLatin1Char(':') + xml.attributes().value(QLatin1String("line")).toString();
         } else if (name == QLatin1String("source")) {
             message.source = xml.readElementText();
         } else if (name == QLatin1String("translation")) {

@@ -13,7 +13,7 @@ struct TsMessage
     QString source;
     QString translation;
     QString type;  // "", "unfinished", "vanished" or "obsolete"
-    QStringList locations;  // "file:line", when the file records them
+    QStringList locations;  // "absolute file path:line", when the file records them
 
     bool active() const { return type != QLatin1String("vanished") && type != QLatin1String("obsolete"); }
     bool finished() const { return type.isEmpty(); }

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -193,11 +194,15 @@ QStringList textsOf(const QList<TsMessage>& sources, const QString& context)
     return out;
 }
 
-// Whether the statement that holds a text (by its "file:line") opens a
-// message box.
-bool inMessageBoxCall(const TsMessage& m)
+// The arguments of the message-box call (title, message, left, middle,
+// right) that a text of the code stands in, when it stands in one; each
+// argument as the program passes it, translated. Calls are found in the
+// source: runMessageBox(...), box.Init(...) and the update dialog's
+// showMessage(title, left, middle, right).
+QList<QStringList> messageBoxCalls(const TsMessage& m)
 {
     static QHash<QString, QStringList> files;
+    QList<QStringList> calls;
     for (const QString& location : m.locations) {
         const QString file = location.section(QLatin1Char(':'), 0, -2);
         const int line = location.section(QLatin1Char(':'), -1).toInt();
@@ -210,18 +215,73 @@ bool inMessageBoxCall(const TsMessage& m)
             files.insert(file, QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')));
         }
         const QStringList& lines = files[file];
-        QString statement;
-        for (int i = line - 1; i >= 0 && i < lines.size(); --i) {
-            statement.prepend(lines[i]);
-            const QString prev = i > 0 ? lines[i - 1].trimmed() : QString();
+        // From the start of the statement to a few lines past the text.
+        int first = line - 1;
+        while (first > 0) {
+            const QString prev = lines[first - 1].trimmed();
             if (prev.endsWith(QLatin1Char(';')) || prev.endsWith(QLatin1Char('{')) || prev.endsWith(QLatin1Char('}')))
                 break;
+            --first;
         }
-        if (statement.contains(QLatin1String("MessageBox(")) || statement.contains(QLatin1String("showMessage("))
-            || statement.contains(QLatin1String(".Init(")))
-            return true;
+        const QString code = lines.mid(first, line - first + 4).join(QLatin1Char(' '));
+        static const QRegularExpression callStart(QStringLiteral("(runMessageBox|\\.Init|showMessage)\\("));
+        const QRegularExpressionMatch call = callStart.match(code);
+        if (!call.hasMatch())
+            continue;
+        // Top-level arguments of the call.
+        QStringList args;
+        QString arg;
+        int depth = 0;
+        bool inString = false;
+        for (int i = call.capturedEnd(); i < code.size(); ++i) {
+            const QChar c = code[i];
+            if (inString) {
+                arg += c;
+                if (c == QLatin1Char('\\') && i + 1 < code.size())
+                    arg += code[++i];
+                else if (c == QLatin1Char('"'))
+                    inString = false;
+                continue;
+            }
+            if (c == QLatin1Char('"'))
+                inString = true;
+            if (c == QLatin1Char('('))
+                ++depth;
+            if (c == QLatin1Char(')') && depth-- == 0) {
+                args << arg.trimmed();
+                break;
+            }
+            if (c == QLatin1Char(',') && depth == 0) {
+                args << arg.trimmed();
+                arg.clear();
+                continue;
+            }
+            arg += c;
+        }
+        static const QRegularExpression trCall(QStringLiteral("^tr\\(\"((?:[^\"\\\\]|\\\\.)*)\"\\)"));
+        QStringList texts;
+        for (const QString& a : args) {
+            const QRegularExpressionMatch t = trCall.match(a);
+            if (t.hasMatch()) {
+                QString source = t.captured(1);
+                source.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+                QString text = QCoreApplication::translate(qPrintable(m.context), source.toUtf8().constData());
+                if (a.mid(t.capturedEnd()).startsWith(QLatin1String(".arg(")))
+                    text = text.arg(QStringLiteral("2.7.5"));
+                texts << text;
+            } else if (a == QLatin1String("QString()")) {
+                texts << QString();
+            } else {
+                // A text from elsewhere (a reply, a variable): a short one.
+                texts << QStringLiteral("Error");
+            }
+        }
+        if (call.captured(1) == QLatin1String("showMessage") && texts.size() == 4)
+            texts.insert(1, QString());
+        if (texts.size() == 5)
+            calls << texts;
     }
-    return false;
+    return calls;
 }
 
 }  // namespace
@@ -261,7 +321,7 @@ void TestTextFit::textsFit_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("surface");
-    const QStringList surfaces{"pages",     "message boxes", "MsgDialog",  "UploadDlg", "KeypadDlg",
+    const QStringList surfaces{"pages",     "run-time texts", "message boxes", "MsgDialog",  "UploadDlg", "KeypadDlg",
                                "NumKeypadDlg", "TimeDlg",    "ZoneDlg",    "MailDlg",   "WifiPwdDlg",
                                "BtListDlg", "versiondlg",    "ProgressDlg"};
     for (const QString& locale : TsFile::locales())
@@ -308,26 +368,65 @@ void TestTextFit::textsFit()
                 }
         }
         dialog.hide();
-    } else if (surface == QLatin1String("message boxes")) {
-        // Every text the window and the dialogs show in a message box, as the
-        // box's title (its longest line) and as a button of the three-way box.
-        for (const TsMessage& m : m_sources) {
-            if (!inMessageBoxCall(m))
-                continue;
-            const QString text = translated(qPrintable(m.context), m.source).arg(QStringLiteral("2.7.5"));
-            MsgDialog box(nullptr);
-            box.Init(text, QString(), QString(), translated("MainDialog", "OK"), QString());
-            box.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&box));
-            for (const QString& fault : misfitsUnder(&box))
-                faults << m.context + " title " + fault;
-            if (text.size() <= 12 && !text.contains(QLatin1Char('\n'))) {
-                box.Init(QStringLiteral("Title"), QString(), text, text, text);
-                for (const QString& fault : misfitsUnder(&box))
-                    if (!fault.startsWith(QLatin1String("labelTitleMsg")))
-                        faults << m.context + " button " + fault;
+    } else if (surface == QLatin1String("run-time texts")) {
+        // Texts the screens put on the form's widgets.
+        struct Shown
+        {
+            const char* widget;
+            QStringList sources;
+        };
+        const Shown shown[] = {
+            {"buttonFocusAuto", {"AUTO ON", "AUTO OFF"}},
+            {"labelParamEmailAddressValue", {"Please Input Email"}},
+        };
+        MainDialog dialog(nullptr);
+        dialog.findChild<QTimer*>()->stop();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const Shown& s : shown) {
+            auto* w = dialog.findChild<QWidget*>(QString::fromLatin1(s.widget));
+            QVERIFY2(w, s.widget);
+            for (const QString& source : s.sources) {
+                QVERIFY2(textsOf(m_sources, "MainDialog").contains(source), qPrintable(source));
+                w->setProperty("text", translated("MainDialog", source).arg(QStringLiteral("2.7.5")));
+                const QString fault = misfit(w);
+                if (!fault.isEmpty())
+                    faults << fault;
             }
         }
+        dialog.hide();
+    } else if (surface == QLatin1String("message boxes")) {
+        // Every message-box call of the code as the program makes it, and
+        // every text of the code as a box's message.
+        int calls = 0;
+        QSet<QString> seen;
+        for (const TsMessage& m : m_sources) {
+            if (!m.locations.filter(QRegularExpression(QStringLiteral("\\.cpp:\\d+$"))).isEmpty()) {
+                MsgDialog box(nullptr);
+                box.Init(QStringLiteral("Error"), translated(qPrintable(m.context), m.source).arg(QStringLiteral("2.7.5")),
+                         QString(), QStringLiteral("OK"), QString());
+                box.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&box));
+                for (const QString& fault : misfitsUnder(&box))
+                    if (!seen.contains(fault)) {
+                        seen << fault;
+                        faults << m.context + " message " + fault;
+                    }
+            }
+            for (const QStringList& t : messageBoxCalls(m)) {
+                ++calls;
+                MsgDialog box(nullptr);
+                box.Init(t[0], t[1], t[2], t[3], t[4]);
+                box.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&box));
+                for (const QString& fault : misfitsUnder(&box))
+                    if (!seen.contains(fault)) {
+                        seen << fault;
+                        faults << m.context + " box " + fault;
+                    }
+            }
+        }
+        QVERIFY2(calls >= 20, qPrintable(QString::number(calls)));
     } else if (surface == QLatin1String("MsgDialog")) {
         MsgDialog box(nullptr);
         box.Init(translated("MainDialog", "Low Battery"), translated("MainDialog", "20% battery remaining"), QString(),
