@@ -224,6 +224,21 @@ QList<QStringList> messageBoxCalls(const TsMessage& m)
             --first;
         }
         const QString code = lines.mid(first, line - first + 4).join(QLatin1Char(' '));
+        // A part of a box that a rule fills: "box.title = ..." and the like.
+        static const QRegularExpression part(QStringLiteral("\\b(title|message|left|middle|right)\\s*=[^=]"));
+        const QRegularExpressionMatch assigned = part.match(lines[first]);
+        if (assigned.hasMatch()) {
+            const QString text = QCoreApplication::translate(qPrintable(m.context), m.source.toUtf8().constData())
+                                     .arg(QStringLiteral("2.7.5"));
+            const QString role = assigned.captured(1);
+            if (role == QLatin1String("title"))
+                calls << QStringList{text, QString(), QString(), QStringLiteral("OK"), QString()};
+            else if (role == QLatin1String("message"))
+                calls << QStringList{QStringLiteral("Error"), text, QString(), QStringLiteral("OK"), QString()};
+            else
+                calls << QStringList{QStringLiteral("Title"), QString(), text, text, text};
+            continue;
+        }
         static const QRegularExpression callStart(QStringLiteral("(runMessageBox|\\.Init|showMessage)\\("));
         const QRegularExpressionMatch call = callStart.match(code);
         if (!call.hasMatch())
@@ -321,7 +336,7 @@ void TestTextFit::textsFit_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("surface");
-    const QStringList surfaces{"pages",     "run-time texts", "message boxes", "MsgDialog",  "UploadDlg", "KeypadDlg",
+    const QStringList surfaces{"pages",     "message boxes", "MsgDialog",  "UploadDlg", "KeypadDlg",
                                "NumKeypadDlg", "TimeDlg",    "ZoneDlg",    "MailDlg",   "WifiPwdDlg",
                                "BtListDlg", "versiondlg",    "ProgressDlg"};
     for (const QString& locale : TsFile::locales())
@@ -367,9 +382,7 @@ void TestTextFit::textsFit()
                     faults << page.name + " " + fault;
                 }
         }
-        dialog.hide();
-    } else if (surface == QLatin1String("run-time texts")) {
-        // Texts the screens put on the form's widgets.
+        // Then the texts the screens put on the form's widgets.
         struct Shown
         {
             const char* widget;
@@ -379,10 +392,6 @@ void TestTextFit::textsFit()
             {"buttonFocusAuto", {"AUTO ON", "AUTO OFF"}},
             {"labelParamEmailAddressValue", {"Please Input Email"}},
         };
-        MainDialog dialog(nullptr);
-        dialog.findChild<QTimer*>()->stop();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         for (const Shown& s : shown) {
             auto* w = dialog.findChild<QWidget*>(QString::fromLatin1(s.widget));
             QVERIFY2(w, s.widget);
@@ -400,13 +409,13 @@ void TestTextFit::textsFit()
         // every text of the code as a box's message.
         int calls = 0;
         QSet<QString> seen;
+        MsgDialog box(nullptr);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
         for (const TsMessage& m : m_sources) {
             if (!m.locations.filter(QRegularExpression(QStringLiteral("\\.cpp:\\d+$"))).isEmpty()) {
-                MsgDialog box(nullptr);
                 box.Init(QStringLiteral("Error"), translated(qPrintable(m.context), m.source).arg(QStringLiteral("2.7.5")),
                          QString(), QStringLiteral("OK"), QString());
-                box.show();
-                QVERIFY(QTest::qWaitForWindowExposed(&box));
                 for (const QString& fault : misfitsUnder(&box))
                     if (!seen.contains(fault)) {
                         seen << fault;
@@ -415,10 +424,7 @@ void TestTextFit::textsFit()
             }
             for (const QStringList& t : messageBoxCalls(m)) {
                 ++calls;
-                MsgDialog box(nullptr);
                 box.Init(t[0], t[1], t[2], t[3], t[4]);
-                box.show();
-                QVERIFY(QTest::qWaitForWindowExposed(&box));
                 for (const QString& fault : misfitsUnder(&box))
                     if (!seen.contains(fault)) {
                         seen << fault;
