@@ -709,6 +709,210 @@ results</source>
         <source>Camera Open Failed!</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Version: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text may not contain &quot;|&quot; or a line break.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File is downloading, Please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect to Network</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect to the unsafe network?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version List File Download Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong Password!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WiFi Printer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+01: European Central Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+02: Eastern European Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+03: Eastern African Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+04: Near East Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+05: Pakistan Lahore Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+5.5: Indian Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+06: Bangladesh Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+07: Vietnam Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+08: China Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+09: Japan Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+10: Australia Eastern Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+11: Solomon Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+12: New Zealand Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-01: Central African Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-02: Noronha Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-03: Brazil Eastern Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-04: Virgin Islands Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-05: Eastern Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-06: Central Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-07: Mountain Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-08: Pacific Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-09: Alaska Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-10: Hawaii Standard Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC-11: Midway Islands Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC+00: Universal Coordinated Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5 Minutes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>10 Minutes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>30 Minutes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 Hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Matta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No New Version!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System Update Success!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System Update Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version Check Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Update</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MsgDialog</name>

@@ -630,35 +630,35 @@ de cribado</translation>
     </message>
     <message>
         <source>1 Hour</source>
-        <translation type="vanished">1 hora</translation>
+        <translation>1 hora</translation>
     </message>
     <message>
         <source>10 Minutes</source>
-        <translation type="vanished">10 minutos</translation>
+        <translation>10 minutos</translation>
     </message>
     <message>
         <source>30 Minutes</source>
-        <translation type="vanished">30 minutos</translation>
+        <translation>30 minutos</translation>
     </message>
     <message>
         <source>5 Minutes</source>
-        <translation type="vanished">5 minutos</translation>
+        <translation>5 minutos</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="vanished">Cancelar</translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="vanished">Conectar</translation>
+        <translation>Conectar</translation>
     </message>
     <message>
         <source>Connect Failed!</source>
-        <translation type="vanished">¡Error de conexión!</translation>
+        <translation>¡Error de conexión!</translation>
     </message>
     <message>
         <source>Connect to Network</source>
-        <translation type="vanished">Conectar a la red</translation>
+        <translation>Conectar a la red</translation>
     </message>
     <message>
         <source>Connect to Printer Failed!</source>
@@ -674,7 +674,7 @@ de cribado</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="vanished">Borrar</translation>
+        <translation>Borrar</translation>
     </message>
     <message>
         <source>Delete Records</source>
@@ -686,19 +686,19 @@ de cribado</translation>
     </message>
     <message>
         <source>File is downloading, Please wait...</source>
-        <translation type="vanished">Descargando, espere...</translation>
+        <translation>Descargando, espere...</translation>
     </message>
     <message>
         <source>Matta</source>
-        <translation type="vanished">Matta</translation>
+        <translation>Matta</translation>
     </message>
     <message>
         <source>Never</source>
-        <translation type="vanished">Nunca</translation>
+        <translation>Nunca</translation>
     </message>
     <message>
         <source>No New Version!</source>
-        <translation type="vanished">¡No hay versión nueva!</translation>
+        <translation>¡No hay versión nueva!</translation>
     </message>
     <message>
         <source>No Printer ID Config!</source>
@@ -710,7 +710,7 @@ de cribado</translation>
     </message>
     <message>
         <source>Not Saved</source>
-        <translation type="vanished">No guardada</translation>
+        <translation>No guardada</translation>
     </message>
     <message>
         <source>Open File Error</source>
@@ -722,7 +722,7 @@ de cribado</translation>
     </message>
     <message>
         <source>Restore</source>
-        <translation type="vanished">Restaurar</translation>
+        <translation>Restaurar</translation>
     </message>
     <message>
         <source>Save File Error</source>
@@ -730,7 +730,7 @@ de cribado</translation>
     </message>
     <message>
         <source>Stop Update</source>
-        <translation type="vanished">Detener</translation>
+        <translation>Detener</translation>
     </message>
     <message>
         <source>Success</source>
@@ -738,11 +738,11 @@ de cribado</translation>
     </message>
     <message>
         <source>System Update Failed!</source>
-        <translation type="vanished">¡Error al actualizar!</translation>
+        <translation>¡Error al actualizar!</translation>
     </message>
     <message>
         <source>System Update Success!</source>
-        <translation type="vanished">¡Sistema actualizado!</translation>
+        <translation>¡Sistema actualizado!</translation>
     </message>
     <message>
         <source>The pupil image has been sent to your email.</source>
@@ -750,107 +750,107 @@ de cribado</translation>
     </message>
     <message>
         <source>The text may not contain &quot;|&quot; or a line break.</source>
-        <translation type="vanished">El texto no admite &quot;|&quot; ni saltos de línea.</translation>
+        <translation>El texto no admite &quot;|&quot; ni saltos de línea.</translation>
     </message>
     <message>
         <source>UTC+00: Universal Coordinated Time</source>
-        <translation type="vanished">UTC+00: Tiempo universal coordinado</translation>
+        <translation>UTC+00: Tiempo universal</translation>
     </message>
     <message>
         <source>UTC+01: European Central Time</source>
-        <translation type="vanished">UTC+01: Hora de Europa central</translation>
+        <translation>UTC+01: Hora de Europa central</translation>
     </message>
     <message>
         <source>UTC+02: Eastern European Time</source>
-        <translation type="vanished">UTC+02: Hora de Europa oriental</translation>
+        <translation>UTC+02: Hora de Europa oriental</translation>
     </message>
     <message>
         <source>UTC+03: Eastern African Time</source>
-        <translation type="vanished">UTC+03: Hora de África oriental</translation>
+        <translation>UTC+03: Hora de África oriental</translation>
     </message>
     <message>
         <source>UTC+04: Near East Time</source>
-        <translation type="vanished">UTC+04: Hora de Oriente Próximo</translation>
+        <translation>UTC+04: Hora de Oriente Próximo</translation>
     </message>
     <message>
         <source>UTC+05: Pakistan Lahore Time</source>
-        <translation type="vanished">UTC+05: Hora de Pakistán (Lahore)</translation>
+        <translation>UTC+05: Hora de Pakistán (Lahore)</translation>
     </message>
     <message>
         <source>UTC+06: Bangladesh Standard Time</source>
-        <translation type="vanished">UTC+06: Hora estándar de Bangladés</translation>
+        <translation>UTC+06: Hora estándar de Bangladés</translation>
     </message>
     <message>
         <source>UTC+07: Vietnam Standard Time</source>
-        <translation type="vanished">UTC+07: Hora estándar de Vietnam</translation>
+        <translation>UTC+07: Hora estándar de Vietnam</translation>
     </message>
     <message>
         <source>UTC+08: China Standard Time</source>
-        <translation type="vanished">UTC+08: Hora estándar de China</translation>
+        <translation>UTC+08: Hora estándar de China</translation>
     </message>
     <message>
         <source>UTC+09: Japan Standard Time</source>
-        <translation type="vanished">UTC+09: Hora estándar de Japón</translation>
+        <translation>UTC+09: Hora estándar de Japón</translation>
     </message>
     <message>
         <source>UTC+10: Australia Eastern Time</source>
-        <translation type="vanished">UTC+10: Hora de Australia oriental</translation>
+        <translation>UTC+10: Hora de Australia oriental</translation>
     </message>
     <message>
         <source>UTC+11: Solomon Standard Time</source>
-        <translation type="vanished">UTC+11: Hora de las Islas Salomón</translation>
+        <translation>UTC+11: Hora de las Islas Salomón</translation>
     </message>
     <message>
         <source>UTC+12: New Zealand Standard Time</source>
-        <translation type="vanished">UTC+12: Hora de Nueva Zelanda</translation>
+        <translation>UTC+12: Hora de Nueva Zelanda</translation>
     </message>
     <message>
         <source>UTC+5.5: Indian Standard Time</source>
-        <translation type="vanished">UTC+5.5: Hora estándar de la India</translation>
+        <translation>UTC+5.5: Hora estándar de la India</translation>
     </message>
     <message>
         <source>UTC-01: Central African Time</source>
-        <translation type="vanished">UTC-01: Hora de África central</translation>
+        <translation>UTC-01: Hora de África central</translation>
     </message>
     <message>
         <source>UTC-02: Noronha Standard Time</source>
-        <translation type="vanished">UTC-02: Hora de Fernando de Noronha</translation>
+        <translation>UTC-02: Hora de Noronha</translation>
     </message>
     <message>
         <source>UTC-03: Brazil Eastern Time</source>
-        <translation type="vanished">UTC-03: Hora del este de Brasil</translation>
+        <translation>UTC-03: Hora del este de Brasil</translation>
     </message>
     <message>
         <source>UTC-04: Virgin Islands Time</source>
-        <translation type="vanished">UTC-04: Hora de las Islas Vírgenes</translation>
+        <translation>UTC-04: Hora de las Islas Vírgenes</translation>
     </message>
     <message>
         <source>UTC-05: Eastern Standard Time</source>
-        <translation type="vanished">UTC-05: Hora estándar del Este</translation>
+        <translation>UTC-05: Hora estándar del Este</translation>
     </message>
     <message>
         <source>UTC-06: Central Standard Time</source>
-        <translation type="vanished">UTC-06: Hora estándar central</translation>
+        <translation>UTC-06: Hora estándar central</translation>
     </message>
     <message>
         <source>UTC-07: Mountain Standard Time</source>
-        <translation type="vanished">UTC-07: Hora estándar de la Montaña</translation>
+        <translation>UTC-07: Hora de la Montaña</translation>
     </message>
     <message>
         <source>UTC-08: Pacific Standard Time</source>
-        <translation type="vanished">UTC-08: Hora estándar del Pacífico</translation>
+        <translation>UTC-08: Hora estándar del Pacífico</translation>
     </message>
     <message>
         <source>UTC-09: Alaska Standard Time</source>
-        <translation type="vanished">UTC-09: Hora estándar de Alaska</translation>
+        <translation>UTC-09: Hora estándar de Alaska</translation>
     </message>
     <message>
         <source>UTC-10: Hawaii Standard Time</source>
-        <translation type="vanished">UTC-10: Hora estándar de Hawái</translation>
+        <translation>UTC-10: Hora estándar de Hawái</translation>
     </message>
     <message>
         <source>UTC-11: Midway Islands Time</source>
-        <translation type="vanished">UTC-11: Hora de las Islas Midway</translation>
+        <translation>UTC-11: Hora de las Islas Midway</translation>
     </message>
     <message>
         <source>User Name cannot be empry!</source>
@@ -866,15 +866,15 @@ de cribado</translation>
     </message>
     <message>
         <source>Version Check Failed!</source>
-        <translation type="vanished">¡Error al comprobar la versión!</translation>
+        <translation>¡Error al comprobar la versión!</translation>
     </message>
     <message>
         <source>Version List File Download Failed!</source>
-        <translation type="vanished">¡Error al bajar la lista de versiones!</translation>
+        <translation>¡Error al bajar la lista de versiones!</translation>
     </message>
     <message>
         <source>Version: %1</source>
-        <translation type="vanished">Versión: %1</translation>
+        <translation>Versión: %1</translation>
     </message>
     <message>
         <source>Waiting...</source>
@@ -882,11 +882,11 @@ de cribado</translation>
     </message>
     <message>
         <source>WiFi Printer</source>
-        <translation type="vanished">Impresora Wi-Fi</translation>
+        <translation>Impresora red</translation>
     </message>
     <message>
         <source>Wrong Password!</source>
-        <translation type="vanished">¡Contraseña incorrecta!</translation>
+        <translation>¡Contraseña incorrecta!</translation>
     </message>
     <message>
         <source>AUTO ON</source>
@@ -902,6 +902,14 @@ de cribado</translation>
     </message>
     <message>
         <source>Camera Open Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect to the unsafe network?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1091,7 +1099,7 @@ de cribado</translation>
     </message>
     <message>
         <source>UTC+00: Universal Coordinated Time</source>
-        <translation>UTC+00: Tiempo universal coordinado</translation>
+        <translation>UTC+00: Tiempo universal</translation>
     </message>
     <message>
         <source>UTC+01: European Central Time</source>
@@ -1151,7 +1159,7 @@ de cribado</translation>
     </message>
     <message>
         <source>UTC-02: Noronha Standard Time</source>
-        <translation>UTC-02: Hora de Fernando de Noronha</translation>
+        <translation>UTC-02: Hora de Noronha</translation>
     </message>
     <message>
         <source>UTC-03: Brazil Eastern Time</source>
@@ -1171,7 +1179,7 @@ de cribado</translation>
     </message>
     <message>
         <source>UTC-07: Mountain Standard Time</source>
-        <translation>UTC-07: Hora estándar de la Montaña</translation>
+        <translation>UTC-07: Hora de la Montaña</translation>
     </message>
     <message>
         <source>UTC-08: Pacific Standard Time</source>

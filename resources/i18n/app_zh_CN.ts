@@ -635,19 +635,19 @@ results</source>
     </message>
     <message>
         <source>1 Hour</source>
-        <translation type="vanished">1小时</translation>
+        <translation>1小时</translation>
     </message>
     <message>
         <source>10 Minutes</source>
-        <translation type="vanished">10分钟</translation>
+        <translation>10分钟</translation>
     </message>
     <message>
         <source>30 Minutes</source>
-        <translation type="vanished">30分钟</translation>
+        <translation>30分钟</translation>
     </message>
     <message>
         <source>5 Minutes</source>
-        <translation type="vanished">5分钟</translation>
+        <translation>5分钟</translation>
     </message>
     <message>
         <source>Camera Open Failed!</source>
@@ -655,19 +655,19 @@ results</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="vanished">取消</translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="vanished">连接</translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Connect Failed!</source>
-        <translation type="vanished">连接失败！</translation>
+        <translation>连接失败！</translation>
     </message>
     <message>
         <source>Connect to Network</source>
-        <translation type="vanished">连接网络</translation>
+        <translation>连接网络</translation>
     </message>
     <message>
         <source>Connect to Printer Failed!</source>
@@ -675,7 +675,7 @@ results</source>
     </message>
     <message>
         <source>Connect to the unsafe network?</source>
-        <translation type="vanished">连接到不安全的网络？</translation>
+        <translation>连接到不安全的网络？</translation>
     </message>
     <message>
         <source>Data is processing,please wait...</source>
@@ -687,11 +687,11 @@ results</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="vanished">删除</translation>
+        <translation>删除</translation>
     </message>
     <message>
         <source>Delete Failed!</source>
-        <translation type="vanished">删除失败！</translation>
+        <translation>删除失败！</translation>
     </message>
     <message>
         <source>Delete Records</source>
@@ -703,11 +703,11 @@ results</source>
     </message>
     <message>
         <source>File is downloading, Please wait...</source>
-        <translation type="vanished">文件下载中，请稍候…</translation>
+        <translation>文件下载中，请稍候…</translation>
     </message>
     <message>
         <source>Matta</source>
-        <translation type="vanished">Matta</translation>
+        <translation>Matta</translation>
     </message>
     <message>
         <source>Message</source>
@@ -719,11 +719,11 @@ results</source>
     </message>
     <message>
         <source>Never</source>
-        <translation type="vanished">从不</translation>
+        <translation>从不</translation>
     </message>
     <message>
         <source>No New Version!</source>
-        <translation type="vanished">已是最新版本！</translation>
+        <translation>已是最新版本！</translation>
     </message>
     <message>
         <source>No Printer ID Config!</source>
@@ -735,7 +735,7 @@ results</source>
     </message>
     <message>
         <source>Not Saved</source>
-        <translation type="vanished">未保存</translation>
+        <translation>未保存</translation>
     </message>
     <message>
         <source>Open File Error</source>
@@ -747,7 +747,7 @@ results</source>
     </message>
     <message>
         <source>Restore</source>
-        <translation type="vanished">恢复</translation>
+        <translation>恢复</translation>
     </message>
     <message>
         <source>Save File Error</source>
@@ -755,7 +755,7 @@ results</source>
     </message>
     <message>
         <source>Stop Update</source>
-        <translation type="vanished">停止更新</translation>
+        <translation>停止更新</translation>
     </message>
     <message>
         <source>Success</source>
@@ -763,11 +763,11 @@ results</source>
     </message>
     <message>
         <source>System Update Failed!</source>
-        <translation type="vanished">系统更新失败！</translation>
+        <translation>系统更新失败！</translation>
     </message>
     <message>
         <source>System Update Success!</source>
-        <translation type="vanished">系统更新成功！</translation>
+        <translation>系统更新成功！</translation>
     </message>
     <message>
         <source>The pupil image has been sent to your email.</source>
@@ -775,107 +775,107 @@ results</source>
     </message>
     <message>
         <source>The text may not contain &quot;|&quot; or a line break.</source>
-        <translation type="vanished">文本不能包含“|”或换行。</translation>
+        <translation>文本不能包含“|”或换行。</translation>
     </message>
     <message>
         <source>UTC+00: Universal Coordinated Time</source>
-        <translation type="vanished">UTC+00: 协调世界时</translation>
+        <translation>UTC+00: 协调世界时</translation>
     </message>
     <message>
         <source>UTC+01: European Central Time</source>
-        <translation type="vanished">UTC+01: 欧洲中部时间</translation>
+        <translation>UTC+01: 欧洲中部时间</translation>
     </message>
     <message>
         <source>UTC+02: Eastern European Time</source>
-        <translation type="vanished">UTC+02: 东欧时间</translation>
+        <translation>UTC+02: 东欧时间</translation>
     </message>
     <message>
         <source>UTC+03: Eastern African Time</source>
-        <translation type="vanished">UTC+03: 东非时间</translation>
+        <translation>UTC+03: 东非时间</translation>
     </message>
     <message>
         <source>UTC+04: Near East Time</source>
-        <translation type="vanished">UTC+04: 近东时间</translation>
+        <translation>UTC+04: 近东时间</translation>
     </message>
     <message>
         <source>UTC+05: Pakistan Lahore Time</source>
-        <translation type="vanished">UTC+05: 巴基斯坦拉合尔时间</translation>
+        <translation>UTC+05: 巴基斯坦拉合尔时间</translation>
     </message>
     <message>
         <source>UTC+06: Bangladesh Standard Time</source>
-        <translation type="vanished">UTC+06: 孟加拉国标准时间</translation>
+        <translation>UTC+06: 孟加拉国标准时间</translation>
     </message>
     <message>
         <source>UTC+07: Vietnam Standard Time</source>
-        <translation type="vanished">UTC+07: 越南标准时间</translation>
+        <translation>UTC+07: 越南标准时间</translation>
     </message>
     <message>
         <source>UTC+08: China Standard Time</source>
-        <translation type="vanished">UTC+08: 中国标准时间</translation>
+        <translation>UTC+08: 中国标准时间</translation>
     </message>
     <message>
         <source>UTC+09: Japan Standard Time</source>
-        <translation type="vanished">UTC+09: 日本标准时间</translation>
+        <translation>UTC+09: 日本标准时间</translation>
     </message>
     <message>
         <source>UTC+10: Australia Eastern Time</source>
-        <translation type="vanished">UTC+10: 澳大利亚东部时间</translation>
+        <translation>UTC+10: 澳大利亚东部时间</translation>
     </message>
     <message>
         <source>UTC+11: Solomon Standard Time</source>
-        <translation type="vanished">UTC+11: 所罗门群岛标准时间</translation>
+        <translation>UTC+11: 所罗门群岛标准时间</translation>
     </message>
     <message>
         <source>UTC+12: New Zealand Standard Time</source>
-        <translation type="vanished">UTC+12: 新西兰标准时间</translation>
+        <translation>UTC+12: 新西兰标准时间</translation>
     </message>
     <message>
         <source>UTC+5.5: Indian Standard Time</source>
-        <translation type="vanished">UTC+5.5: 印度标准时间</translation>
+        <translation>UTC+5.5: 印度标准时间</translation>
     </message>
     <message>
         <source>UTC-01: Central African Time</source>
-        <translation type="vanished">UTC-01: 中非时间</translation>
+        <translation>UTC-01: 中非时间</translation>
     </message>
     <message>
         <source>UTC-02: Noronha Standard Time</source>
-        <translation type="vanished">UTC-02: 诺罗尼亚标准时间</translation>
+        <translation>UTC-02: 诺罗尼亚标准时间</translation>
     </message>
     <message>
         <source>UTC-03: Brazil Eastern Time</source>
-        <translation type="vanished">UTC-03: 巴西东部时间</translation>
+        <translation>UTC-03: 巴西东部时间</translation>
     </message>
     <message>
         <source>UTC-04: Virgin Islands Time</source>
-        <translation type="vanished">UTC-04: 维尔京群岛时间</translation>
+        <translation>UTC-04: 维尔京群岛时间</translation>
     </message>
     <message>
         <source>UTC-05: Eastern Standard Time</source>
-        <translation type="vanished">UTC-05: 美国东部标准时间</translation>
+        <translation>UTC-05: 美国东部标准时间</translation>
     </message>
     <message>
         <source>UTC-06: Central Standard Time</source>
-        <translation type="vanished">UTC-06: 美国中部标准时间</translation>
+        <translation>UTC-06: 美国中部标准时间</translation>
     </message>
     <message>
         <source>UTC-07: Mountain Standard Time</source>
-        <translation type="vanished">UTC-07: 美国山地标准时间</translation>
+        <translation>UTC-07: 美国山地标准时间</translation>
     </message>
     <message>
         <source>UTC-08: Pacific Standard Time</source>
-        <translation type="vanished">UTC-08: 太平洋标准时间</translation>
+        <translation>UTC-08: 太平洋标准时间</translation>
     </message>
     <message>
         <source>UTC-09: Alaska Standard Time</source>
-        <translation type="vanished">UTC-09: 阿拉斯加标准时间</translation>
+        <translation>UTC-09: 阿拉斯加标准时间</translation>
     </message>
     <message>
         <source>UTC-10: Hawaii Standard Time</source>
-        <translation type="vanished">UTC-10: 夏威夷标准时间</translation>
+        <translation>UTC-10: 夏威夷标准时间</translation>
     </message>
     <message>
         <source>UTC-11: Midway Islands Time</source>
-        <translation type="vanished">UTC-11: 中途岛时间</translation>
+        <translation>UTC-11: 中途岛时间</translation>
     </message>
     <message>
         <source>User Name cannot be empry!</source>
@@ -891,15 +891,15 @@ results</source>
     </message>
     <message>
         <source>Version Check Failed!</source>
-        <translation type="vanished">版本检查失败！</translation>
+        <translation>版本检查失败！</translation>
     </message>
     <message>
         <source>Version List File Download Failed!</source>
-        <translation type="vanished">版本列表下载失败！</translation>
+        <translation>版本列表下载失败！</translation>
     </message>
     <message>
         <source>Version: %1</source>
-        <translation type="vanished">版本：%1</translation>
+        <translation>版本：%1</translation>
     </message>
     <message>
         <source>Waiting...</source>
@@ -907,11 +907,11 @@ results</source>
     </message>
     <message>
         <source>WiFi Printer</source>
-        <translation type="vanished">无线打印机</translation>
+        <translation>无线打印机</translation>
     </message>
     <message>
         <source>Wrong Password!</source>
-        <translation type="vanished">密码错误！</translation>
+        <translation>密码错误！</translation>
     </message>
 </context>
 <context>

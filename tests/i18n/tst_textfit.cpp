@@ -179,9 +179,11 @@ QStringList checkDialog(QDialog* dialog, const QString& locale, const QString& n
     return faults;
 }
 
+// The translation of a source text, a version number in place of "%1".
 QString translated(const char* context, const QString& source)
 {
-    return QCoreApplication::translate(context, source.toUtf8().constData());
+    const QString text = QCoreApplication::translate(context, source.toUtf8().constData());
+    return text.contains(QLatin1String("%1")) ? text.arg(QStringLiteral("2.7.5")) : text;
 }
 
 // The source texts of a context.
@@ -228,8 +230,7 @@ QList<QStringList> messageBoxCalls(const TsMessage& m)
         static const QRegularExpression part(QStringLiteral("\\b(title|message|left|middle|right)\\s*=[^=]"));
         const QRegularExpressionMatch assigned = part.match(lines[first]);
         if (assigned.hasMatch()) {
-            const QString text = QCoreApplication::translate(qPrintable(m.context), m.source.toUtf8().constData())
-                                     .arg(QStringLiteral("2.7.5"));
+            const QString text = translated(qPrintable(m.context), m.source);
             const QString role = assigned.captured(1);
             if (role == QLatin1String("title"))
                 calls << QStringList{text, QString(), QString(), QStringLiteral("OK"), QString()};
@@ -280,10 +281,7 @@ QList<QStringList> messageBoxCalls(const TsMessage& m)
             if (t.hasMatch()) {
                 QString source = t.captured(1);
                 source.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-                QString text = QCoreApplication::translate(qPrintable(m.context), source.toUtf8().constData());
-                if (a.mid(t.capturedEnd()).startsWith(QLatin1String(".arg(")))
-                    text = text.arg(QStringLiteral("2.7.5"));
-                texts << text;
+                texts << translated(qPrintable(m.context), source);
             } else if (a == QLatin1String("QString()")) {
                 texts << QString();
             } else {
@@ -382,7 +380,14 @@ void TestTextFit::textsFit()
                     faults << page.name + " " + fault;
                 }
         }
-        // Then the texts the screens put on the form's widgets.
+        // Then the texts the screens put on the form's widgets (a text
+        // starting with "=" is shown as it is, untranslated).
+        QStringList zones;
+        for (const QString& text : textsOf(m_sources, "MainDialog"))
+            if (text.startsWith(QLatin1String("UTC")))
+                zones << text;
+        QVERIFY(zones.size() == 25);
+        const QStringList timeouts{"1 Minute", "5 Minutes", "10 Minutes", "30 Minutes", "1 Hour", "Never"};
         struct Shown
         {
             const char* widget;
@@ -391,13 +396,26 @@ void TestTextFit::textsFit()
         const Shown shown[] = {
             {"buttonFocusAuto", {"AUTO ON", "AUTO OFF"}},
             {"labelParamEmailAddressValue", {"Please Input Email"}},
+            {"labelClockScreenValue", timeouts},
+            {"labelClockShutdownValue", timeouts},
+            {"labelTimeZoneZoneValue", zones},
+            {"buttonPrintPrompt", {"BT Printer", "WiFi Printer"}},
+            {"editPrinterID", {"Please enter printer ID", "=00:11:22:33:44:55"}},
+            {"labelMachineIDSWVersion", {"Version: %1"}},
+            {"labelTime", {"=2024-12-31 23:59"}},
+            {"labelTimeZoneTimeValue", {"=2024-12-31 23:59"}},
+            {"labelReferral", {"Arnold", "Matta", "Arthur2"}},
         };
         for (const Shown& s : shown) {
             auto* w = dialog.findChild<QWidget*>(QString::fromLatin1(s.widget));
             QVERIFY2(w, s.widget);
             for (const QString& source : s.sources) {
-                QVERIFY2(textsOf(m_sources, "MainDialog").contains(source), qPrintable(source));
-                w->setProperty("text", translated("MainDialog", source).arg(QStringLiteral("2.7.5")));
+                if (source.startsWith(QLatin1Char('='))) {
+                    w->setProperty("text", source.mid(1));
+                } else {
+                    QVERIFY2(textsOf(m_sources, "MainDialog").contains(source), qPrintable(source));
+                    w->setProperty("text", translated("MainDialog", source));
+                }
                 const QString fault = misfit(w);
                 if (!fault.isEmpty())
                     faults << fault;
@@ -414,7 +432,7 @@ void TestTextFit::textsFit()
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         for (const TsMessage& m : m_sources) {
             if (!m.locations.filter(QRegularExpression(QStringLiteral("\\.cpp:\\d+$"))).isEmpty()) {
-                box.Init(QStringLiteral("Error"), translated(qPrintable(m.context), m.source).arg(QStringLiteral("2.7.5")),
+                box.Init(QStringLiteral("Error"), translated(qPrintable(m.context), m.source),
                          QString(), QStringLiteral("OK"), QString());
                 for (const QString& fault : misfitsUnder(&box))
                     if (!seen.contains(fault)) {
@@ -494,6 +512,9 @@ void TestTextFit::textsFit()
     } else if (surface == QLatin1String("ProgressDlg")) {
         ProgressDlg progress(nullptr, translated("MainDialog", "Please wait"));
         faults << checkDialog(&progress, locale, "ProgressDlg");
+        progress.startProgress(translated("MainDialog", "File is downloading, Please wait..."));
+        progress.stopProgress();
+        faults << checkDialog(&progress, locale, "ProgressDlg-download");
     }
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join('\n')));
 }
