@@ -64,7 +64,7 @@ bool GData::saveTestResult()
     if (!ensureHistoryDir())
         return false;
     const QByteArray path = QFile::encodeName(historyPath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     m_dtTestTime = getLocalTime();
@@ -79,7 +79,13 @@ bool GData::saveTestResult()
     qDebug("%s", qUtf8Printable(line));
 
     const off_t size = ::lseek(fd, 0, SEEK_END);
-    const bool written = appendSynced(fd, line.toUtf8() + '\n');
+    // A file that does not end in a line break (a torn or hand-made last
+    // line) gets one first, so the record is a line of its own.
+    QByteArray bytes = line.toUtf8() + '\n';
+    char last = '\n';
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
+        bytes.prepend('\n');
+    const bool written = appendSynced(fd, bytes);
     if (!written && size >= 0 && ::ftruncate(fd, size) == 0)
         ::fsync(fd);  // no half line is left behind
     const bool closed = ::close(fd) == 0;
@@ -93,9 +99,9 @@ QString GData::readTestResult()
         return QString();
     QByteArray bytes = file.readAll();
     file.close();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
+    // Zero bytes (a torn write, a damaged block) are dropped: every record
+    // around them stays, and a later rewrite keeps them all.
+    bytes.replace('\0', QByteArray());
     return QString::fromUtf8(bytes);
 }
 

@@ -31,13 +31,24 @@ public:
 
 // Wi-Fi and power service for other programs of the same user: pushes the
 // Wi-Fi state to a client of "CurrentServer" and carries out requests
-// ("op|SSID|argument", one per line) sent to "ConnectServer".
+// ("op|SSID|argument", one per line) sent to "ConnectServer". A line longer
+// than kMaxRequest ends the connection; at most kMaxRequestThreads requests
+// run at once and kMaxQueuedRequests wait, others are dropped; a status client
+// that leaves more than kMaxStatusBacklog bytes unread is dropped.
 class WifiObject : public baseobject
 {
     Q_OBJECT
 public:
+    static constexpr int kMaxRequest = 4096;
+    static constexpr int kMaxRequestThreads = 4;
+    static constexpr int kMaxQueuedRequests = 32;
+    static constexpr qint64 kMaxStatusBacklog = 64 * 1024;
+
     explicit WifiObject(QObject* parent = nullptr);
     ~WifiObject() override;
+
+    // Request threads running now.
+    int runningRequests() const { return m_requests.size(); }
 
     // Where the two sockets live ("/tmp/<name>" below the device root).
     static QString socketPath(const QString& name);
@@ -55,12 +66,16 @@ public slots:
 private:
     // The accepted connection when its peer runs as our user; else closed.
     QLocalSocket* acceptSameUser(QLocalServer* server);
-    void handleRequest(const QString& request);
+    void handleRequest(const QByteArray& request);
+    void dropRequestClient();
+    // Starts queued requests while fewer than the cap run.
+    void startQueued();
     // Makes s the client of its kind; an earlier one is closed.
     void adopt(QLocalSocket*& slot, QLocalSocket* s);
 
     currentthread* m_pCurrentThread = nullptr;
     connectthread* m_pConnectThread = nullptr;
     QList<QPointer<connectthread>> m_requests;
+    QList<connectthread*> m_queued;
     QByteArray m_requestBuffer;
 };
