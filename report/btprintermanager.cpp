@@ -44,9 +44,6 @@ void dropProcess(QProcess* p, QObject* receiver)
 
 BtPrinterManager::BtPrinterManager(QObject* parent)
     : QObject(parent)
-    , m_reNewDevice(QStringLiteral("\\[NEW\\]\\s+Device\\s+([0-9A-Fa-f:]{17})\\s+(.+)$"))
-    , m_reRssi(QStringLiteral("\\[CHG\\]\\s+Device\\s+([0-9A-Fa-f:]{17})\\s+RSSI:\\s+(-?\\d+)"))
-    , m_reKnownDevice(QStringLiteral("^Device\\s+([0-9A-Fa-f:]{17})\\s+(.+)$"))
 {
     qRegisterMetaType<BtDevice>("BtDevice");
     qRegisterMetaType<QList<BtDevice>>("QList<BtDevice>");
@@ -99,39 +96,50 @@ void BtPrinterManager::startScan(int durationMs)
 
 void BtPrinterManager::onScanProcReadyRead()
 {
-    while (m_scanProc.canReadLine()) {
-        const QString raw = QString::fromLocal8Bit(m_scanProc.readLine()).trimmed();
-        QString line = raw;
-        line.remove(colourCodes());
-        if (line != raw)
-            qDebug() << "[SCAN] deansi:" << line;
+    while (m_scanProc.canReadLine())
+        readScanLine(m_scanProc.readLine(), &m_devices);
+}
 
-        bool matched = false;
-        QRegularExpressionMatch m = m_reNewDevice.match(line);
-        if (m.hasMatch()) {
-            BtDevice& d = m_devices[m.captured(1)];
-            d.mac = m.captured(1);
-            d.name = m.captured(2);
-            matched = true;
-        }
-        m = m_reRssi.match(line);
-        if (m.hasMatch()) {
-            BtDevice& d = m_devices[m.captured(1)];
-            d.mac = m.captured(1);
-            d.rssi = m.captured(2).toInt();
-            matched = true;
-        }
-        m = m_reKnownDevice.match(line);
-        if (m.hasMatch()) {
-            BtDevice& d = m_devices[m.captured(1)];
-            d.mac = m.captured(1);
-            if (d.name.isEmpty())
-                d.name = m.captured(2);
-            matched = true;
-        }
-        if (!matched)
-            qDebug("[SCAN] no-regex-match.");
+bool BtPrinterManager::readScanLine(const QByteArray& bytes, QMap<QString, BtDevice>* devices)
+{
+    static const QRegularExpression newDevice(
+        QStringLiteral("\\[NEW\\]\\s+Device\\s+([0-9A-Fa-f:]{17})\\s+(.+)$"));
+    static const QRegularExpression rssi(
+        QStringLiteral("\\[CHG\\]\\s+Device\\s+([0-9A-Fa-f:]{17})\\s+RSSI:\\s+(-?\\d+)"));
+    static const QRegularExpression knownDevice(QStringLiteral("^Device\\s+([0-9A-Fa-f:]{17})\\s+(.+)$"));
+
+    const QString raw = QString::fromLocal8Bit(bytes).trimmed();
+    QString line = raw;
+    line.remove(colourCodes());
+    if (line != raw)
+        qDebug() << "[SCAN] deansi:" << line;
+
+    bool matched = false;
+    QRegularExpressionMatch m = newDevice.match(line);
+    if (m.hasMatch()) {
+        BtDevice& d = (*devices)[m.captured(1)];
+        d.mac = m.captured(1);
+        d.name = m.captured(2);
+        matched = true;
     }
+    m = rssi.match(line);
+    if (m.hasMatch()) {
+        BtDevice& d = (*devices)[m.captured(1)];
+        d.mac = m.captured(1);
+        d.rssi = m.captured(2).toInt();
+        matched = true;
+    }
+    m = knownDevice.match(line);
+    if (m.hasMatch()) {
+        BtDevice& d = (*devices)[m.captured(1)];
+        d.mac = m.captured(1);
+        if (d.name.isEmpty())
+            d.name = m.captured(2);
+        matched = true;
+    }
+    if (!matched)
+        qDebug("[SCAN] no-regex-match.");
+    return matched;
 }
 
 void BtPrinterManager::onScanTimeout()
@@ -211,16 +219,23 @@ void BtPrinterManager::onPairProcReadyRead()
     if (!m_pairProc)
         return;
     m_pairOutput += m_pairProc->readAll();
-    const QStringList lines = QString::fromLocal8Bit(m_pairOutput).split(QLatin1Char('\n'));
+    if (pairingSucceeded(m_pairOutput))
+        m_paired = true;
+}
+
+bool BtPrinterManager::pairingSucceeded(const QByteArray& output)
+{
+    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         // "Agent is already registered" answers "agent on", not the pairing.
         if (line.contains(QLatin1String("agent"), Qt::CaseInsensitive))
             continue;
         for (const char* mark : {"Pairing successful", "Paired: yes", "Already"}) {
             if (line.contains(QLatin1String(mark), Qt::CaseInsensitive))
-                m_paired = true;
+                return true;
         }
     }
+    return false;
 }
 
 void BtPrinterManager::onPairProcFinished(int, QProcess::ExitStatus)

@@ -25,6 +25,12 @@ public:
     // "XX:XX:XX:XX:XX:XX" with hexadecimal digits, nothing else.
     static bool isValidMac(const QString& mac);
 
+    // One line of bluetoothctl's scan output: a device it names is added to
+    // devices or updated there. False when the line names none.
+    static bool readScanLine(const QByteArray& line, QMap<QString, BtDevice>* devices);
+    // True when bluetoothctl's output of a pairing says it is paired.
+    static bool pairingSucceeded(const QByteArray& output);
+
 public slots:
     void startScan(int durationMs = 4000);
     void bindDevice(QString mac, int channel = 1);
@@ -56,9 +62,6 @@ private:
     QTimer m_scanTimer;
     bool m_scanning = false;
     QMap<QString, BtDevice> m_devices;
-    QRegularExpression m_reNewDevice;
-    QRegularExpression m_reRssi;
-    QRegularExpression m_reKnownDevice;
     QString m_bindAddress;
     int m_bindChannel = 1;
     QPointer<QProcess> m_pairProc;

@@ -64,6 +64,11 @@ int GData::uploadAVIFile()
         ? m_pCommon->httpPostRequestWithFile(url, kUploadTimeoutSeconds, fields, QStringLiteral("pupil_video"),
                                              DevicePath::path(QStringLiteral("/tmp/pupil_video.avi")))
         : QString();
+    return readAnalysisReply(reply);
+}
+
+int GData::readAnalysisReply(const QString& reply)
+{
     m_strPhotoResult = reply;
     qDebug("m_strPhotoResult=%s", qUtf8Printable(m_strPhotoResult));
 

@@ -133,32 +133,51 @@ void WifiObject::onConnectRead()
     if (!m_pConnectClient)
         return;
     m_requestBuffer += m_pConnectClient->readAll();
-    int end;
-    while ((end = m_requestBuffer.indexOf('\n')) >= 0) {
-        QByteArray line = m_requestBuffer.left(end);
-        m_requestBuffer.remove(0, end + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        handleRequest(QString::fromUtf8(line));
-    }
-    if (m_requestBuffer.size() > kMaxRequest) {
-        qDebug("request too long, dropped");
-        m_requestBuffer.clear();
-    }
+    for (const QString& line : takeRequestLines(m_requestBuffer))
+        handleRequest(line);
 }
 
-void WifiObject::handleRequest(const QString& request)
+QStringList WifiObject::takeRequestLines(QByteArray& buffer)
 {
-    const QStringList f = request.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    QStringList lines;
+    int end;
+    while ((end = buffer.indexOf('\n')) >= 0) {
+        QByteArray line = buffer.left(end);
+        buffer.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines << QString::fromUtf8(line);
+    }
+    if (buffer.size() > kMaxRequest) {
+        qDebug("request too long, dropped");
+        buffer.clear();
+    }
+    return lines;
+}
+
+bool WifiObject::parseRequest(const QString& line, Request* out)
+{
+    const QStringList f = line.split(QLatin1Char('|'), Qt::KeepEmptyParts);
     if (f.size() < 3)
+        return false;
+    out->op = f.at(0);
+    out->ssid = f.at(1);
+    out->argument = f.at(2);
+    return true;
+}
+
+void WifiObject::handleRequest(const QString& line)
+{
+    Request request;
+    if (!parseRequest(line, &request))
         return;
-    const QString& op = f.at(0);
-    const QString& ssid = f.at(1);
+    const QString& op = request.op;
+    const QString& ssid = request.ssid;
     // The argument may be a passphrase: it is never printed.
     qDebug("request: op %s, ssid [%s]", qUtf8Printable(op), qUtf8Printable(ssid));
     if (op == QLatin1String("A") || op == QLatin1String("O") || op == QLatin1String("H")
         || op == QLatin1String("D")) {
-        auto* t = new connectthread(this, op, ssid, f.at(2));
+        auto* t = new connectthread(this, op, ssid, request.argument);
         QObject::connect(t, &connectthread::sendconnectstatus, this, &WifiObject::receiveconnectstatus);
         QObject::connect(t, &QThread::finished, this, [this, t]() {
             m_requests.removeAll(t);

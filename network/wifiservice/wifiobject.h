@@ -42,6 +42,19 @@ public:
     // Where the two sockets live ("/tmp/<name>" below the device root).
     static QString socketPath(const QString& name);
 
+    // One request: "op|SSID|argument"; further fields are ignored.
+    struct Request
+    {
+        QString op;
+        QString ssid;
+        QString argument;
+    };
+    // The complete lines at the front of buffer, taken out of it (a CR
+    // before the LF dropped); a rest longer than a request may be is dropped.
+    static QStringList takeRequestLines(QByteArray& buffer);
+    // False for a line of fewer than three fields.
+    static bool parseRequest(const QString& line, Request* out);
+
 public slots:
     void onCurrentConnection();
     void onConnectConnection();
