@@ -22,15 +22,22 @@ QByteArray field(const char* block, int offset, int length)
     return nul < 0 ? raw : raw.left(nul);
 }
 
+// Larger numbers are refused: no archive is that big, and a size padded to
+// whole blocks cannot overflow.
+const qint64 kMaxNumber = qint64(1) << 62;
+
 bool octal(const char* block, int offset, int length, qint64* value)
 {
     const unsigned char first = static_cast<unsigned char>(block[offset]);
     if (first & 0x80) {  // base-256
-        qint64 v = first & 0x7f;
-        for (int i = 1; i < length; ++i)
+        quint64 v = first & 0x7f;
+        for (int i = 1; i < length; ++i) {
+            if (v > quint64(kMaxNumber) >> 8)
+                return false;
             v = (v << 8) | static_cast<unsigned char>(block[offset + i]);
-        *value = v;
-        return v >= 0;
+        }
+        *value = qint64(v);
+        return *value <= kMaxNumber;
     }
     const QByteArray text = field(block, offset, length).trimmed();
     if (text.isEmpty()) {
