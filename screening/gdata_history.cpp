@@ -64,7 +64,7 @@ bool GData::saveTestResult()
     if (!ensureHistoryDir())
         return false;
     const QByteArray path = QFile::encodeName(historyPath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     m_dtTestTime = getLocalTime();
@@ -79,7 +79,13 @@ bool GData::saveTestResult()
     qDebug("%s", qUtf8Printable(line));
 
     const off_t size = ::lseek(fd, 0, SEEK_END);
-    const bool written = appendSynced(fd, line.toUtf8() + '\n');
+    QByteArray record = line.toUtf8() + '\n';
+    // A record cut short earlier (the power went while it was written) keeps
+    // a line of its own: this one starts on the next.
+    char last = '\n';
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
+        record.prepend('\n');
+    const bool written = appendSynced(fd, record);
     if (!written && size >= 0 && ::ftruncate(fd, size) == 0)
         ::fsync(fd);  // no half line is left behind
     const bool closed = ::close(fd) == 0;
