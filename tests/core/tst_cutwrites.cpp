@@ -5,10 +5,12 @@
 // append keeps every acknowledged record and leaves at most one torn tail.
 #include "core/camcfg.h"
 #include "core/devicepath.h"
+#include "core/filereplacer.h"
 #include "core/gdata.h"
 #include "tests/support/syscallcut.h"
 #include "tests/support/testroot.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest>
@@ -24,7 +26,16 @@ Q_DECLARE_METATYPE(SyscallCut::Fault)
 
 namespace {
 
-enum class Write { Settings, Calibration, HistoryAppend, HistoryRewrite, CameraRetry, CameraRetryFirst };
+enum class Write {
+    Settings,
+    Calibration,
+    HistoryAppend,
+    HistoryRewrite,
+    CameraRetry,
+    CameraRetryFirst,
+    GuardScript,
+    DownloadedProgram
+};
 
 const QByteArray kOldLine = "225|1|50|5|5|1920*1080|localhost:15000|0|-1|-1|0|0|English|bt|||0|0|0|0|old@example.org";
 const QByteArray kNewLine =
@@ -32,9 +43,9 @@ const QByteArray kNewLine =
 const QByteArray kRecordA = "Ann,Female,2017-07-07|2022-07-07 09:09,-1.00,+0.50,10,-0.25,-0.00,5,58,Pass\n";
 const QByteArray kRecordB = "Tom,Male,2018-01-02|2023-01-02 08:00,-1.00,+0.50,10,-0.25,-0.00,5,60,Refer\n";
 const QByteArray kRecordC = "Max,Male,2016-03-04|2023-05-06 07:08,+0.25,-0.00,5,+0.50,-0.25,5,63,Pass\n";
-// The record an append writes; '?' stands for a digit of the test time.
-const QByteArray kLily = "Lily,Female,2019-05-04|????-??-?? ??:??,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n";
-const QByteArray kZoe = "Zoe,Male,2020-02-29|????-??-?? ??:??,+1.25,-0.75,175,+0.00,-0.00,5,61,\n";
+// The record an append writes; '#' stands for a digit of the test time.
+const QByteArray kLily = "Lily,Female,2019-05-04|####-##-## ##:##,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n";
+const QByteArray kZoe = "Zoe,Male,2020-02-29|####-##-## ##:##,+1.25,-0.75,175,+0.00,-0.00,5,61,\n";
 
 void screening(GData& d, bool lily)
 {
@@ -120,6 +131,30 @@ Case caseFor(Write w)
             return hub.setCameraRetryCount(1) != 0;
         };
         break;
+    case Write::GuardScript: {
+        c.file = QStringLiteral("/root/app_guard.sh");
+        c.old = "#!/bin/sh\n# an older guard\n";
+        QFile source(QStringLiteral(":/files/app_guard.sh"));
+        if (source.open(QIODevice::ReadOnly))
+            c.fresh = source.readAll();
+        c.run = [] {
+            return FileReplacer::replaceIfDifferent(QStringLiteral(":/files/app_guard.sh"),
+                                                    DevicePath::path(QStringLiteral("/root/app_guard.sh")), true);
+        };
+        break;
+    }
+    case Write::DownloadedProgram:
+        // The older update path: saved, checked, then renamed into place.
+        c.file = QStringLiteral("/root/pelorin.new");
+        c.fresh = QByteArray(3000, 'p') + "\x7f" "ELF";
+        c.run = [program = c.fresh] {
+            GData hub;
+            hub.m_strNewVerMD5 =
+                QString::fromLatin1(QCryptographicHash::hash(program, QCryptographicHash::Md5).toHex().toUpper());
+            QByteArray data = program;
+            return hub.versionSave(data) && hub.versionMD5Check() && hub.versionCopy() == 1;
+        };
+        break;
     }
     return c;
 }
@@ -203,7 +238,7 @@ bool matchesAt(const QByteArray& text, int from, const QByteArray& pattern, int 
     for (int i = 0; i < length; ++i) {
         const char p = pattern.at(i);
         const char c = text.at(from + i);
-        if (p == '?' ? (c < '0' || c > '9') : c != p)
+        if (p == '#' ? (c < '0' || c > '9') : c != p)
             return false;
     }
     return true;
@@ -245,6 +280,8 @@ void TestCutWrites::orderOfSteps_data()
     QTest::newRow("history append") << int(Write::HistoryAppend);
     QTest::newRow("history rewrite") << int(Write::HistoryRewrite);
     QTest::newRow("camera retry file") << int(Write::CameraRetry);
+    QTest::newRow("guard script") << int(Write::GuardScript);
+    QTest::newRow("downloaded program") << int(Write::DownloadedProgram);
 }
 
 // What survives a power loss depends on the order of the calls: the data is
@@ -262,8 +299,9 @@ void TestCutWrites::orderOfSteps()
     QCOMPARE(runCut(QString::fromLocal8Bit(folder), c.run, Fault::None, 0), End::Reported);
 
     QStringList trace;
-    int lastWrite = -1, dataSync = -1, rename = -1, folderSync = -1;
-    QByteArray written;
+    int lastWrite = -1, dataSync = -1, firstRename = -1, lastRename = -1, folderSync = -1;
+    QByteArray written;  // the file the data went to, followed through renames
+    QByteArray writtenFirst;
     for (int i = 0; i < SyscallCut::stepCount(); ++i) {
         const SyscallCut::Step& s = SyscallCut::step(i);
         const QByteArray path(s.path);
@@ -272,27 +310,29 @@ void TestCutWrites::orderOfSteps()
                           QString::fromLocal8Bit(s.target));
         if (s.kind == Kind::Write) {
             lastWrite = i;
-            written = path;
+            written = writtenFirst = path;
         } else if (s.kind == Kind::Sync && s.regular && path == written && i > lastWrite) {
             dataSync = i;
-        } else if (s.kind == Kind::Rename && path == written && QByteArray(s.target) == targetName) {
-            rename = i;
-        } else if (s.kind == Kind::Sync && !s.regular && path == folder) {
+        } else if (s.kind == Kind::Rename && path == written) {
+            written = s.target;
+            lastRename = i;
+            if (firstRename < 0)
+                firstRename = i;
+        } else if (s.kind == Kind::Sync && !s.regular && path == folder && i > lastRename) {
             folderSync = i;
         }
     }
     const QString steps = trace.join(QLatin1Char('\n'));
     QVERIFY2(lastWrite >= 0, qPrintable(steps));
     QVERIFY2(dataSync > lastWrite, qPrintable(steps));
-    if (c.append) {
-        QVERIFY2(written == targetName, qPrintable(steps));
+    QVERIFY2(written == targetName, qPrintable(steps));
+    if (c.append)
         return;
-    }
     // Never written in place: a new file, synced, renamed over the target,
     // then the folder synced.
-    QVERIFY2(written != targetName, qPrintable(steps));
-    QVERIFY2(rename > dataSync, qPrintable(steps));
-    QVERIFY2(folderSync > rename, qPrintable(steps));
+    QVERIFY2(writtenFirst != targetName, qPrintable(steps));
+    QVERIFY2(firstRename > dataSync, qPrintable(steps));
+    QVERIFY2(folderSync > lastRename, qPrintable(steps));
 }
 
 void TestCutWrites::cutAtEveryStep_data()
@@ -310,6 +350,8 @@ void TestCutWrites::cutAtEveryStep_data()
         {"history rewrite", Write::HistoryRewrite},
         {"camera retry file", Write::CameraRetry},
         {"first camera retry file", Write::CameraRetryFirst},
+        {"guard script", Write::GuardScript},
+        {"downloaded program", Write::DownloadedProgram},
     };
     const struct
     {
