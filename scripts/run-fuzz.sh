@@ -10,6 +10,7 @@ out="$top/build-fuzz"
 seconds=${FUZZ_SECONDS:-30}
 jobs=$(nproc)
 
+"$top/scripts/setup-deps.sh"
 CC=clang CXX=clang++ cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPELORIN_FUZZ=ON -DPELORIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target pelorin_fuzzers

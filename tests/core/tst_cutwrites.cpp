@@ -217,16 +217,16 @@ void restore(const QString& path, const QByteArray& old)
 const char* kindName(Kind k)
 {
     switch (k) {
-    case Kind::Open: return "open";
-    case Kind::Write: return "write";
-    case Kind::Sync: return "sync";
-    case Kind::Truncate: return "truncate";
-    case Kind::Chmod: return "chmod";
-    case Kind::Close: return "close";
-    case Kind::Rename: return "rename";
-    case Kind::Unlink: return "unlink";
-    case Kind::MakeDir: return "mkdir";
-    case Kind::Link: return "link";
+    case Kind::Open: return "open()";
+    case Kind::Write: return "write()";
+    case Kind::Sync: return "sync()";
+    case Kind::Truncate: return "truncate()";
+    case Kind::Chmod: return "chmod()";
+    case Kind::Close: return "close()";
+    case Kind::Rename: return "rename()";
+    case Kind::Unlink: return "unlink()";
+    case Kind::MakeDir: return "mkdir()";
+    case Kind::Link: return "link()";
     }
     return "?";
 }
@@ -274,7 +274,7 @@ void TestCutWrites::initTestCase()
 
 void TestCutWrites::orderOfSteps_data()
 {
-    QTest::addColumn<int>("write");
+    QTest::addColumn<int>("durableWrite");
     QTest::newRow("settings line") << int(Write::Settings);
     QTest::newRow("calibration file") << int(Write::Calibration);
     QTest::newRow("history append") << int(Write::HistoryAppend);
@@ -289,9 +289,9 @@ void TestCutWrites::orderOfSteps_data()
 // append: the record is synced before success is reported).
 void TestCutWrites::orderOfSteps()
 {
-    QFETCH(int, write);
+    QFETCH(int, durableWrite);
     TestRoot root;
-    const Case c = caseFor(Write(write));
+    const Case c = caseFor(Write(durableWrite));
     const QString target = root.path(c.file);
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -337,7 +337,7 @@ void TestCutWrites::orderOfSteps()
 
 void TestCutWrites::cutAtEveryStep_data()
 {
-    QTest::addColumn<int>("write");
+    QTest::addColumn<int>("durableWrite");
     QTest::addColumn<Fault>("fault");
     const struct
     {
@@ -372,10 +372,10 @@ void TestCutWrites::cutAtEveryStep_data()
 
 void TestCutWrites::cutAtEveryStep()
 {
-    QFETCH(int, write);
+    QFETCH(int, durableWrite);
     QFETCH(Fault, fault);
     TestRoot root;
-    const Case c = caseFor(Write(write));
+    const Case c = caseFor(Write(durableWrite));
     const QString target = root.path(c.file);
     const QString folder = QFileInfo(target).absolutePath();
 
