@@ -112,7 +112,9 @@ QString GData::toOpticFloat(QString text)
     const double v = text.toDouble(&ok);
     if (!ok || !std::isfinite(v) || std::fabs(v) < 0.005)
         return QStringLiteral("-0.00");
-    const double magnitude = std::floor(std::fabs(v) * 100 + 0.5) / 100;
+    // Rounded to hundredths; a value too large to scale is whole already.
+    const double scaled = std::fabs(v) * 100;
+    const double magnitude = std::isfinite(scaled) ? std::floor(scaled + 0.5) / 100 : std::fabs(v);
     return (v > 0 ? QStringLiteral("+") : QStringLiteral("-")) + QString::number(magnitude, 'f', 2);
 }
 

@@ -119,6 +119,8 @@ void TestResults::opticFloat_data()
     QTest::newRow("-2.125") << "-2.125" << "-2.13";
     QTest::newRow("12.3456") << "12.3456" << "+12.35";
     QTest::newRow("signed text") << "+0.75" << "+0.75";
+    QTest::newRow("too large to scale: still a number") << "-1e307"
+                                                        << QStringLiteral("-") + QString::number(1e307, 'f', 2);
     QTest::newRow("not a number") << "abc" << "-0.00";
     QTest::newRow("empty") << "" << "-0.00";
 }
