@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the fuzz targets of fuzz/ with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build-fuzz/, replays each seed corpus, then
-# runs every target for FUZZ_SECONDS (default 30), all at once. Fails on any
-# crash, leak, sanitizer report or broken invariant; the input that did it is
-# left in build-fuzz/crashes/.
+# runs every target for FUZZ_SECONDS (default 30), all at once, with the words
+# of fuzz/dict/<target>.dict. Fails on any crash, leak, sanitizer report or
+# broken invariant; the input that did it is left in build-fuzz/crashes/.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build-fuzz"
@@ -38,7 +38,9 @@ done
 
 for t in $targets; do
     mkdir -p "$out/fuzz-run/$t"
-    "$out/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    set --
+    [ -f "$top/fuzz/dict/$t.dict" ] && set -- -dict="$top/fuzz/dict/$t.dict"
+    "$out/fuzz/fuzz_$t" "$@" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
         -print_final_stats=1 -artifact_prefix="$out/crashes/$t-" \
         "$out/fuzz-run/$t" "$top/fuzz/corpus/$t" >"$out/fuzz-run/$t.log" 2>&1 &
     echo "$! $t" >>"$out/fuzz-run/pids"
