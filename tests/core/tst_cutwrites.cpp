@@ -170,6 +170,7 @@ End runCut(const QString& folder, const std::function<bool()>& write, Fault faul
     std::fflush(stderr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::alarm(20);  // a child that hangs ends as a failure, not as a stuck test
         qInstallMessageHandler(dropMessages);
         SyscallCut::arm(QFile::encodeName(folder).constData(), fault, k);
         ::_exit(write() ? 0 : 1);
