@@ -169,7 +169,8 @@ public:
     int versionCheck(QString file);
     void timerVersionCheck();
     int versionDownlod();
-    bool httpGetRequest(QString url, int seconds, QByteArray& body);
+    // A body larger than maxBytes fails the request as soon as it is seen.
+    bool httpGetRequest(QString url, int seconds, QByteArray& body, qint64 maxBytes = 256 * 1024);
     bool versionSave(QByteArray& data);
     bool versionMD5Check();
     int versionCopy();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,11 @@ public:
     // True when program is one that changes the machine; it was then recorded
     // (desktop) and must not be started by the caller.
     virtual bool intercept(const QString& program, const QStringList& arguments) = 0;
+    // Environment of a script that comes with a package: the system's own on
+    // the device; on the desktop its PATH finds the recording stand-ins of the
+    // machine-changing programs (reboot, poweroff, halt, rmmod, date, hwclock
+    // and the like) first.
+    virtual QProcessEnvironment scriptEnvironment() = 0;
 };
 
 ISystemControl* systemControl();

@@ -21,6 +21,7 @@ public:
         return clock_settime(CLOCK_REALTIME, &ts) == 0;
     }
     bool intercept(const QString&, const QStringList&) override { return false; }
+    QProcessEnvironment scriptEnvironment() override { return QProcessEnvironment::systemEnvironment(); }
 
 private:
     static QString runIt(const QString& program, const QStringList& args)

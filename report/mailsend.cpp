@@ -29,8 +29,11 @@ Outcome deliver(const QString& to, const QString& subject, const QString& html, 
     message.addRecipient(new EmailAddress(to, to), MimeMessage::RecipientTo);
     message.setSubject(subject);
 
+    // A history table is one long line; SMTP servers refuse lines over 998
+    // bytes, so the part goes in Base64 lines of 76.
     MimeHtml htmlPart;
     htmlPart.setHtml(html);
+    htmlPart.setEncoding(MimePart::EncodingBase64);
     MimeMultiPart mixed(MimeMultiPart::MultiPartMixed);
     QScopedPointer<MimeAttachment> attachment;
     if (attachmentFile.isEmpty()) {

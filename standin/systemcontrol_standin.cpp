@@ -42,6 +42,13 @@ public:
         record((QStringList{name} + arguments).join(QLatin1Char(' ')));
         return true;
     }
+    QProcessEnvironment scriptEnvironment() override
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString path = env.value(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
+        env.insert(QStringLiteral("PATH"), DevicePath::toolsDir() + QLatin1Char(':') + path);
+        return env;
+    }
 
 private:
     void record(const QString& line)

@@ -4,6 +4,7 @@
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
 #include "network/processrun.h"
+#include "network/systemcontrol.h"
 #include "update/tarmembers.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,11 +29,26 @@ const char* const FirmwareUpgrader::USER_AGENT = "Pelorin-Upgrader/1.0";
 namespace {
 
 const char kInsecureBase[] = "Only https update addresses are allowed";
+// Ending of the start script's copies beside the files it installs.
+const char kInstallSuffix[] = ".pelorin-new";
+// Output of tar or the script kept for the error message.
+const int kMaxProcessOutput = 16 * 1024;
 
 std::function<void()>& exitHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// Everything written below path reaches the storage.
+bool syncTree(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool isHttpSuccess(QNetworkReply* reply)
@@ -61,13 +78,24 @@ FirmwareUpgrader::FirmwareUpgrader(QObject* parent)
     , tempDirectory(DevicePath::path(QStringLiteral("/dev/tmp")))
     , otaDirectory(DevicePath::path(QStringLiteral("/dev/tmp/ota")))
     , versionFileName(QStringLiteral("versionMulti.txt"))
+    , stagingDirectory(DevicePath::appDir() + QStringLiteral("/update"))
+    , stallTimer(new QTimer(this))
+    , deadlineTimer(new QTimer(this))
 {
+    stallTimer->setSingleShot(true);
+    deadlineTimer->setSingleShot(true);
+    connect(stallTimer, &QTimer::timeout, this, &FirmwareUpgrader::onTransferTimeout);
+    connect(deadlineTimer, &QTimer::timeout, this, [this] {
+        deadlinePassed = true;
+        onTransferTimeout();
+    });
     qRegisterMetaType<FirmwareVersion>("FirmwareVersion");
     qRegisterMetaType<FirmwareUpgrader::State>("FirmwareUpgrader::State");
     qRegisterMetaType<FirmwareUpgrader::ErrorCode>("FirmwareUpgrader::ErrorCode");
     process->setProcessChannelMode(QProcess::MergedChannels);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &FirmwareUpgrader::onExtractionFinished);
+    connect(process, &QProcess::readyReadStandardOutput, this, &FirmwareUpgrader::readProcessOutput);
 }
 
 FirmwareUpgrader::~FirmwareUpgrader()
@@ -115,6 +143,38 @@ void FirmwareUpgrader::setVersionFileName(const QString& name)
         versionFileName = name;
 }
 
+void FirmwareUpgrader::setStagingDirectory(const QString& path)
+{
+    if (state == StateIdle)
+        stagingDirectory = path;
+}
+
+void FirmwareUpgrader::setSizeLimits(qint64 listBytes, qint64 packageBytes, qint64 memberBytes, qint64 unpackedBytes)
+{
+    if (listBytes > 0)
+        listLimit = listBytes;
+    if (packageBytes > 0)
+        packageLimit = packageBytes;
+    if (memberBytes > 0)
+        memberLimit = memberBytes;
+    if (unpackedBytes > 0)
+        unpackedLimit = unpackedBytes;
+}
+
+void FirmwareUpgrader::setTransferTimeout(int ms)
+{
+    if (ms > 0)
+        stallTimeoutMs = ms;
+}
+
+void FirmwareUpgrader::setTransferDeadlines(int listMs, int packageMs)
+{
+    if (listMs > 0)
+        listDeadlineMs = listMs;
+    if (packageMs > 0)
+        packageDeadlineMs = packageMs;
+}
+
 void FirmwareUpgrader::setExitHook(std::function<void()> hook)
 {
     exitHook() = std::move(hook);
@@ -122,7 +182,12 @@ void FirmwareUpgrader::setExitHook(std::function<void()> hook)
 
 QString FirmwareUpgrader::stagedMarkerPath() const
 {
-    return tempDirectory + QStringLiteral("/staged");
+    return stagingDirectory + QStringLiteral("/staged");
+}
+
+QString FirmwareUpgrader::packageDirectory() const
+{
+    return tempDirectory + QStringLiteral("/packages");
 }
 
 // ---- Versions
@@ -313,22 +378,24 @@ bool FirmwareUpgrader::inspectArchive(const QString& path, QString* reason)
     return TarMembers::inspect(path, reason);
 }
 
-// The download folder must be ours alone: a real folder (no link), owned by
-// this user, writable by nobody else.
-bool FirmwareUpgrader::preparePrivateTempDirectory() const
+// Download and staging folders must be ours alone: a real folder (no link),
+// owned by this user, writable by nobody else.
+bool FirmwareUpgrader::preparePrivateDirectory(const QString& path) const
 {
-    if (!createDirectoryIfNotExists(tempDirectory))
+    if (!createDirectoryIfNotExists(path))
         return false;
     struct stat st;
-    if (lstat(QFile::encodeName(tempDirectory).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
-        || st.st_uid != geteuid())
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return false;
-    return chmod(QFile::encodeName(tempDirectory).constData(), 0700) == 0;
+    return chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
 
+// The marker goes first, and for good, so that a power cut never leaves a
+// marked but partial tree.
 void FirmwareUpgrader::removeExtractDir()
 {
-    QFile::remove(stagedMarkerPath());
+    if (QFile::remove(stagedMarkerPath()))
+        DurableFile::syncFolderOf(stagedMarkerPath());
     if (!extractDir.isEmpty())
         QDir(extractDir).removeRecursively();
 }
@@ -364,11 +431,47 @@ QNetworkReply* FirmwareUpgrader::get(const QString& relative, bool noCache)
     QNetworkReply* reply = networkManager->get(request);
     connect(reply, &QNetworkReply::downloadProgress, this, &FirmwareUpgrader::onDownloadProgress);
     connect(reply, &QNetworkReply::errorOccurred, this, &FirmwareUpgrader::onNetworkError);
+    // Any bytes arriving (headers, body, TLS records) restart the stall timer.
+    connect(reply, &QNetworkReply::metaDataChanged, this, &FirmwareUpgrader::onTransferActivity);
+    connect(reply, &QNetworkReply::downloadProgress, this, &FirmwareUpgrader::onTransferActivity);
+    connect(reply, &QNetworkReply::encrypted, this, &FirmwareUpgrader::onTransferActivity);
     return reply;
+}
+
+void FirmwareUpgrader::watchTransfer(int deadlineMs)
+{
+    deadlinePassed = false;
+    stallTimer->start(stallTimeoutMs);
+    deadlineTimer->start(deadlineMs);
+}
+
+void FirmwareUpgrader::onTransferActivity()
+{
+    if (currentReply && sender() == currentReply && stallTimer->isActive())
+        stallTimer->start(stallTimeoutMs);
+}
+
+void FirmwareUpgrader::onTransferTimeout()
+{
+    if (!currentReply)
+        return;
+    failTransfer(deadlinePassed
+                     ? QStringLiteral("Transfer not finished within %1 s").arg(deadlineTimer->interval() / 1000.0)
+                     : QStringLiteral("Transfer stalled: no data for %1 s").arg(stallTimeoutMs / 1000.0));
+}
+
+void FirmwareUpgrader::failTransfer(const QString& errorText)
+{
+    emitError(NetworkError, QStringLiteral("Network error: %1").arg(errorText));
+    releaseReply();
+    closePartFile(true);
+    setState(StateIdle);
 }
 
 void FirmwareUpgrader::releaseReply()
 {
+    stallTimer->stop();
+    deadlineTimer->stop();
     QNetworkReply* reply = currentReply;
     currentReply = nullptr;
     if (!reply)
@@ -392,11 +495,22 @@ void FirmwareUpgrader::closePartFile(bool remove)
     partHash = nullptr;
 }
 
+void FirmwareUpgrader::readProcessOutput()
+{
+    processOutput += process->readAllStandardOutput();
+    if (processOutput.size() > kMaxProcessOutput) {
+        processOutput = processOutput.right(kMaxProcessOutput);
+        processOutputCut = true;
+    }
+}
+
 QString FirmwareUpgrader::processOutputAppendix()
 {
-    if (process->bytesAvailable() <= 0)
+    readProcessOutput();
+    if (processOutput.isEmpty())
         return QString();
-    return QStringLiteral("\nOutput: ") + QString::fromUtf8(process->readAll());
+    return QStringLiteral("\nOutput: ") + (processOutputCut ? QStringLiteral("...") : QString())
+        + QString::fromUtf8(processOutput.constData(), processOutput.size());
 }
 
 void FirmwareUpgrader::failStep(ErrorCode code, const QString& message, void (FirmwareUpgrader::*completed)(bool),
@@ -410,10 +524,14 @@ void FirmwareUpgrader::failStep(ErrorCode code, const QString& message, void (Fi
 
 // Each run reports its end only to the handler of its own step.
 bool FirmwareUpgrader::startProcess(const QString& program, const QStringList& args, const QString& workDir,
-                                    void (FirmwareUpgrader::*handler)(int, QProcess::ExitStatus))
+                                    void (FirmwareUpgrader::*handler)(int, QProcess::ExitStatus),
+                                    const QProcessEnvironment& environment)
 {
     disconnect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, nullptr);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, handler);
+    processOutput.clear();
+    processOutputCut = false;
+    process->setProcessEnvironment(environment);
     process->setWorkingDirectory(workDir);
     process->start(program, args);
     return process->waitForStarted(5000);
@@ -441,6 +559,7 @@ void FirmwareUpgrader::checkForUpdate(const QString& version)
         return;
     }
     connect(currentReply, &QNetworkReply::finished, this, &FirmwareUpgrader::onVersionFileDownloaded);
+    watchTransfer(listDeadlineMs);
 }
 
 void FirmwareUpgrader::onVersionFileDownloaded()
@@ -457,7 +576,9 @@ void FirmwareUpgrader::onVersionFileDownloaded()
         setState(StateIdle);
         return;
     }
-    const QString text = QString::fromUtf8(reply->readAll());
+    // All of it, also what follows a NUL.
+    const QByteArray body = reply->readAll();
+    const QString text = QString::fromUtf8(body.constData(), body.size());
     releaseReply();
 
     if (!parseVersionFile(text)) {
@@ -485,16 +606,34 @@ void FirmwareUpgrader::onNetworkError()
 {
     if (!currentReply || sender() != currentReply)
         return;
-    emitError(NetworkError, QStringLiteral("Network error: %1").arg(currentReply->errorString()));
+    failTransfer(currentReply->errorString());
+}
+
+bool FirmwareUpgrader::refuseOversized(qint64 received, qint64 total)
+{
+    const bool list = state == StateChecking;
+    const qint64 limit = list ? listLimit : packageLimit;
+    if (received <= limit && total <= limit)
+        return false;
+    const QString text = QStringLiteral("larger than %1 bytes").arg(limit);
+    if (list) {
+        emitError(NetworkError, QStringLiteral("Failed to download version file: %1").arg(text));
+    } else {
+        emitError(NetworkError, QStringLiteral("Firmware download failed: %1").arg(text));
+        closePartFile(true);
+        emit downloadCompleted(false);
+    }
     releaseReply();
-    closePartFile(true);
     setState(StateIdle);
+    return true;
 }
 
 void FirmwareUpgrader::onDownloadProgress(qint64 received, qint64 total)
 {
+    if (!currentReply || sender() != currentReply || refuseOversized(received, total))
+        return;
     // Without a length header the reply still reports its size at the end.
-    if (!currentReply || sender() != currentReply || total < 1
+    if (total < 1
         || !currentReply->header(QNetworkRequest::ContentLengthHeader).isValid())
         return;
     emit downloadProgress(received, total, int(received * 100 / total));
@@ -529,12 +668,12 @@ void FirmwareUpgrader::downloadStep()
     }
     setState(StateDownloading);
     emit statusMessage(QStringLiteral("Starting firmware download..."));
-    if (!preparePrivateTempDirectory()) {
+    if (!preparePrivateDirectory(tempDirectory) || !preparePrivateDirectory(packageDirectory())) {
         emitError(FileError, QStringLiteral("Failed to create temp directory"));
         setState(StateIdle);
         return;
     }
-    downloadedFilePath = tempDirectory + QLatin1Char('/') + localName;
+    downloadedFilePath = packageDirectory() + QLatin1Char('/') + localName;
 
     const QFileInfo existing(downloadedFilePath);
     if (existing.isFile() && !existing.isSymLink() && verifyFileMD5(downloadedFilePath, targetFirmware.md5)) {
@@ -568,6 +707,7 @@ void FirmwareUpgrader::downloadStep()
     }
     connect(currentReply, &QNetworkReply::readyRead, this, &FirmwareUpgrader::onFirmwareReadyRead);
     connect(currentReply, &QNetworkReply::finished, this, &FirmwareUpgrader::onFirmwareDownloaded);
+    watchTransfer(packageDeadlineMs);
     qDebug() << "Starting firmware download:" << currentReply->url().toString();
     emit statusMessage(QStringLiteral("Downloading firmware: %1").arg(targetFirmware.fileName));
 }
@@ -587,6 +727,8 @@ bool FirmwareUpgrader::appendToPartFile()
     const QByteArray data = reply->readAll();
     if (!isHttpSuccess(reply) || data.isEmpty())
         return true;
+    if (refuseOversized(partFile->size() + data.size(), 0))
+        return false;
     if (partFile->write(data) != data.size()) {
         emitError(FileError, QStringLiteral("Cannot write firmware file: %1").arg(partFile->errorString()));
         releaseReply();
@@ -669,15 +811,27 @@ void FirmwareUpgrader::extractionStep()
     }
     // A fresh, empty extract folder: nothing of an earlier package stays, and
     // the start script ignores it until the marker is written again.
-    extractDir = tempDirectory + QStringLiteral("/extract");
+    extractDir = stagingDirectory + QStringLiteral("/tree");
     removeExtractDir();
-    if (!createDirectoryIfNotExists(extractDir)) {
+    if (!preparePrivateDirectory(stagingDirectory) || !createDirectoryIfNotExists(extractDir)) {
         emitError(FileError, QStringLiteral("Failed to create extraction directory"));
         setState(StateIdle);
         return;
     }
     QString reason;
-    if (!inspectArchive(downloadedFilePath, &reason)) {
+    TarMembers::Limits limits;
+    limits.memberBytes = memberLimit;
+    limits.totalBytes = unpackedLimit;
+    QList<TarMembers::Member> members;
+    bool inspected = TarMembers::inspect(downloadedFilePath, &reason, limits, &members);
+    for (const TarMembers::Member& m : qAsConst(members)) {
+        if (m.name.endsWith(kInstallSuffix)) {
+            reason = QStringLiteral("member name ends like the installer's copies: %1").arg(QString::fromUtf8(m.name));
+            inspected = false;
+            break;
+        }
+    }
+    if (!inspected) {
         QFile::remove(downloadedFilePath);
         failStep(FileError, QStringLiteral("Invalid firmware package: %1").arg(reason),
                  &FirmwareUpgrader::extractionCompleted, StateIdle);
@@ -686,7 +840,7 @@ void FirmwareUpgrader::extractionStep()
 
     if (!startProcess(DevicePath::program(QStringLiteral("tar")),
                       {QStringLiteral("-xf"), downloadedFilePath, QStringLiteral("-C"), extractDir}, QString(),
-                      &FirmwareUpgrader::onExtractionFinished)) {
+                      &FirmwareUpgrader::onExtractionFinished, QProcessEnvironment::systemEnvironment())) {
         failStep(ProcessError, QStringLiteral("Failed to start extraction process"),
                  &FirmwareUpgrader::extractionCompleted, StateIdle);
         return;
@@ -730,7 +884,9 @@ void FirmwareUpgrader::scriptStep()
     }
     ProcessRun::run(QStringLiteral("chmod"), {QStringLiteral("+x"), script}, 5000);
 
-    if (!startProcess(QStringLiteral("/bin/sh"), {script}, extractDir, &FirmwareUpgrader::onUpgradeScriptFinished)) {
+    // On the desktop the machine-changing programs it names are the recording stand-ins.
+    if (!startProcess(QStringLiteral("/bin/sh"), {script}, extractDir, &FirmwareUpgrader::onUpgradeScriptFinished,
+                      systemControl()->scriptEnvironment())) {
         failStep(ProcessError, QStringLiteral("Failed to start upgrade script"), &FirmwareUpgrader::upgradeCompleted,
                  StateIdle);
         return;
@@ -746,9 +902,11 @@ void FirmwareUpgrader::onUpgradeScriptFinished(int exitCode, QProcess::ExitStatu
         return;
     }
     if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
-        // Only a tree whose script succeeded is marked for the start script.
-        if (!DurableFile::write(stagedMarkerPath(), QByteArray("staged\n"),
-                                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        // Only a tree whose script succeeded is marked for the start script,
+        // and only once all of it is on the storage.
+        if (!syncTree(extractDir)
+            || !DurableFile::write(stagedMarkerPath(), QByteArray("staged\n"),
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             failStep(FileError, QStringLiteral("Cannot mark the update as staged"), &FirmwareUpgrader::upgradeCompleted,
                      StateFailed);
             return;

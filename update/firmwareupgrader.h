@@ -14,6 +14,7 @@ class QCryptographicHash;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QTimer;
 
 // One package record of the version list.
 struct FirmwareVersion
@@ -63,11 +64,26 @@ public:
     void setTempDirectory(const QString& path);
     void setOtaDirectory(const QString& path);
     void setVersionFileName(const QString& name);
+    // Folder of the unpacked package and its marker; it must survive a power
+    // cut (the application folder's "update" unless set).
+    void setStagingDirectory(const QString& path);
+    // Largest version list and package accepted, and the bounds of one member
+    // and of all members of a package when unpacked. Values below 1 keep the
+    // old value.
+    void setSizeLimits(qint64 listBytes, qint64 packageBytes, qint64 memberBytes, qint64 unpackedBytes);
+    // A request that receives no bytes for this long fails with a network
+    // error (30000 ms unless set; values below 1 keep the old value).
+    void setTransferTimeout(int ms);
+    // Overall bounds of one version-list request and of one package download
+    // (2 and 30 minutes unless set).
+    void setTransferDeadlines(int listMs, int packageMs);
+    int transferTimeout() const { return stallTimeoutMs; }
 
     State currentState() const { return state; }
     QString getBaseUrl() const { return baseUrl; }
     QString getTempDirectory() const { return tempDirectory; }
     QString getExtractDir() const { return extractDir; }
+    QString getStagingDirectory() const { return stagingDirectory; }
     QString getDownloadedFilePath() const { return downloadedFilePath; }
     FirmwareVersion getTargetFirmware() const { return targetFirmware; }
     QStringList getUpgradePathList() const { return upgradePathList; }
@@ -99,6 +115,9 @@ public:
 
     // Path of the marker that tells the start script a staged tree is complete.
     QString stagedMarkerPath() const;
+    // Folder of downloaded packages below the temporary folder: package
+    // names never meet the upgrader's own paths.
+    QString packageDirectory() const;
 
     // Called one second after a successful upgrade, in place of ending the
     // application (tests observe it). An empty hook ends the application.
@@ -129,6 +148,7 @@ private slots:
     void onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onUpgradeScriptFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onNetworkError();
+    void onTransferTimeout();
     void requestApplicationExit();
 
 private:
@@ -141,15 +161,24 @@ private:
     // GET below baseUrl; null (with the error reported) when the base is not https.
     QNetworkReply* get(const QString& relative, bool noCache);
     void releaseReply();
+    // Starts the stall and overall timers for the current request.
+    void watchTransfer(int deadlineMs);
+    void onTransferActivity();
+    // A failed request: reported once, dropped, idle.
+    void failTransfer(const QString& errorText);
     void closePartFile(bool remove);
     bool appendToPartFile();
-    bool preparePrivateTempDirectory() const;
+    bool preparePrivateDirectory(const QString& path) const;
+    // Refuses a request growing past its limit; true when it was refused.
+    bool refuseOversized(qint64 received, qint64 total);
+    void readProcessOutput();
     void removeExtractDir();
     QString processOutputAppendix();
     // A failed extraction or script step: nothing half done stays for the start script.
     void failStep(ErrorCode code, const QString& message, void (FirmwareUpgrader::*completed)(bool), State next);
     bool startProcess(const QString& program, const QStringList& args, const QString& workDir,
-                      void (FirmwareUpgrader::*handler)(int, QProcess::ExitStatus));
+                      void (FirmwareUpgrader::*handler)(int, QProcess::ExitStatus),
+                      const QProcessEnvironment& environment);
 
     QNetworkAccessManager* networkManager;
     QNetworkReply* currentReply = nullptr;
@@ -166,9 +195,26 @@ private:
     FirmwareVersion targetFirmware;
     QString downloadedFilePath;
     QString extractDir;
+    QString stagingDirectory;
     bool cancelled = false;
 
     // Download in progress: the part file and the MD5 taken on the way.
     QFile* partFile = nullptr;
     QCryptographicHash* partHash = nullptr;
+
+    // Time bounds of the current request.
+    int stallTimeoutMs = 30000;
+    int listDeadlineMs = 2 * 60 * 1000;
+    int packageDeadlineMs = 30 * 60 * 1000;
+    QTimer* stallTimer;
+    QTimer* deadlineTimer;
+    bool deadlinePassed = false;
+
+    qint64 listLimit = 256 * 1024;
+    qint64 packageLimit = 128LL * 1024 * 1024;
+    qint64 memberLimit = 128LL * 1024 * 1024;
+    qint64 unpackedLimit = 256LL * 1024 * 1024;
+    // Output of the running tar or script, its last part when long.
+    QByteArray processOutput;
+    bool processOutputCut = false;
 };

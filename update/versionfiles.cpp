@@ -114,7 +114,7 @@ bool fetchDescriptor(GData* data, const QString& file, VersionFiles::Descriptor*
     QByteArray body;
     if (!data->httpGetRequest(VersionFiles::serverUrl(data->m_nRegion, file), 60, body))
         return false;
-    const QString text = QString::fromUtf8(body);
+    const QString text = QString::fromUtf8(body.constData(), body.size());
     qDebug("versionCheck = %s", text.toUtf8().constData());
     return VersionFiles::parseDescriptor(text, out);
 }
@@ -139,7 +139,7 @@ QString GData::getRegionString(int code)
     }
 }
 
-bool GData::httpGetRequest(QString url, int seconds, QByteArray& body)
+bool GData::httpGetRequest(QString url, int seconds, QByteArray& body, qint64 maxBytes)
 {
     qDebug("httpGetRequest = %s", url.toUtf8().constData());
     const QUrl target(url);
@@ -158,12 +158,21 @@ bool GData::httpGetRequest(QString url, int seconds, QByteArray& body)
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool oversized = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes) {
+            oversized = true;
+            loop.quit();
+        }
+    });
     timer.start(seconds * 1000);
     if (reply->isRunning())
         loop.exec();
 
     bool ok = false;
-    if (!reply->isFinished()) {
+    if (oversized || !reply->isFinished()) {
+        if (oversized)
+            qDebug("httpGetRequest: body larger than %lld bytes", maxBytes);
         reply->disconnect();
         reply->abort();
     } else {
@@ -237,12 +246,16 @@ int GData::versionDownlod()
     }
     const QString url = VersionFiles::serverUrl(m_nRegion, file);
     qDebug() << "firmwareFileUrl: " << url;
+    if (size < 0 || size > VersionFiles::kMaxProgramBytes) {
+        qDebug("versionDownlod size out of bounds %d", size);
+        return 0;
+    }
     if (FirmwareUpgrader::safePackageName(file).isEmpty()) {
         qDebug() << "Invalid firmware file name";
         return 0;
     }
     QByteArray body;
-    if (!httpGetRequest(url, 60, body)) {
+    if (!httpGetRequest(url, 60, body, size)) {
         qDebug("httpGetRequest failed!");
         return 0;
     }

@@ -25,6 +25,9 @@ bool parseDescriptor(const QString& text, Descriptor* out);
 // (descriptor file, shown name): exactly two fields split by a tab.
 QList<QPair<QString, QString>> offeredVersions(const QString& list);
 
+// Largest program the system switch downloads.
+constexpr int kMaxProgramBytes = 128 * 1024 * 1024;
+
 // "https://" + update host + "/v2_q52/" + region segment + "/" + name.
 QString serverUrl(int region, const QString& name);
 

@@ -134,11 +134,15 @@ void TestReportMail::historyExport_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("sslMails");
     QTest::addColumn<int>("startTlsMails");
+    QTest::addColumn<int>("records");
     const QString pw = QString::fromLatin1(kPassword);
-    QTest::newRow("first attempt, TLS from the first byte") << true << true << pw << "OK" << 1 << 0;
-    QTest::newRow("second attempt, STARTTLS") << false << true << pw << "OK" << 0 << 1;
-    QTest::newRow("both refused: second message") << false << false << pw << "Failed to connect to host!" << 0 << 0;
-    QTest::newRow("login refused twice") << true << true << "other" << "Failed to login!" << 0 << 0;
+    QTest::newRow("first attempt, TLS from the first byte") << true << true << pw << "OK" << 1 << 0 << 1;
+    QTest::newRow("second attempt, STARTTLS") << false << true << pw << "OK" << 0 << 1 << 1;
+    QTest::newRow("both refused: second message") << false << false << pw << "Failed to connect to host!" << 0 << 0
+                                                   << 1;
+    QTest::newRow("login refused twice") << true << true << "other" << "Failed to login!" << 0 << 0 << 1;
+    QTest::newRow("20 records: one long table line") << true << true << pw << "OK" << 1 << 0 << 20;
+    QTest::newRow("20 records over STARTTLS") << false << true << pw << "OK" << 0 << 1 << 20;
 }
 
 void TestReportMail::historyExport()
@@ -149,13 +153,20 @@ void TestReportMail::historyExport()
     QFETCH(QString, result);
     QFETCH(int, sslMails);
     QFETCH(int, startTlsMails);
+    QFETCH(int, records);
 
     SmtpTestServer ssl(QStringLiteral("ssl"), m_pki.cert("good"), m_pki.key("good"), kUser, serverPassword);
     SmtpTestServer startTls(QStringLiteral("starttls"), m_pki.cert("good"), m_pki.key("good"), kUser,
                             serverPassword);
     usePorts(sslUp ? ssl.port() : closedPort(), startTlsUp ? startTls.port() : closedPort());
 
-    const QString html = QString::fromUtf8("<table border=\"1\"><tr><td>Zoë</td></tr></table>");
+    // The export's table as the history page builds it: no line breaks at all.
+    QString html = QString::fromLatin1(kHeader);
+    for (int i = 0; i < records; ++i)
+        html += row({QString::fromUtf8("Zoë 李%1").arg(i), i % 2 ? "Male" : "Female", "2019-05-04",
+                     QStringLiteral("2024-03-%1 10:15").arg(i + 1, 2, 10, QLatin1Char('0')), "-0.50", "+0.25", "90",
+                     "-0.75", "-0.00", "5", "62", i % 3 ? "Pass" : "Refer"});
+    html += QStringLiteral("</table>");
     m_data.m_strReportEmail = QString::fromLatin1(kTo);
     m_data.m_strReportHtml = html;
     QCOMPARE(m_data.smtpSendReport(), result);
@@ -174,6 +185,13 @@ void TestReportMail::historyExport()
     QCOMPARE(mail.value("subject").toString(), QStringLiteral("Report"));
     QCOMPARE(mail.value("content_type").toString(), QStringLiteral("multipart/related"));
     QCOMPARE(mail.value("parts").toArray().at(1).toObject().value("text").toString(), html);
+
+    QFile raw(mails.at(0));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    int longest = 0;
+    for (const QByteArray& line : raw.readAll().split('\n'))
+        longest = qMax(longest, line.size());
+    QVERIFY2(longest <= 998, qPrintable(QString::number(longest)));
 }
 
 void TestReportMail::attachmentThroughClient_data()

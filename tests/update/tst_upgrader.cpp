@@ -19,6 +19,18 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+namespace {
+
+// An upgrader with its error and end-of-upgrade signals recorded.
+struct UpgradeRun
+{
+    FirmwareUpgrader up;
+    QSignalSpy errors{&up, &FirmwareUpgrader::errorOccurred};
+    QSignalSpy done{&up, &FirmwareUpgrader::upgradeCompleted};
+};
+
+} // namespace
+
 // The upgrader against the stand-in HTTPS update server.
 class TestUpgrader : public QObject
 {
@@ -28,7 +40,8 @@ private slots:
     void cleanup();
     void installsEndToEnd();
     void md5MismatchRemovesPackage();
-    void verifiedPackageIsNotFetchedAgain();
+    void packageLeftInFolder_data();
+    void packageLeftInFolder();
     void failingScriptSticks();
     void refusedFileNames_data();
     void refusedFileNames();
@@ -37,6 +50,15 @@ private slots:
     void refusedConnections_data();
     void refusedConnections();
     void noLengthNoProgress();
+    void wholeListRead();
+    void stalledTransfer_data();
+    void stalledTransfer();
+    void sizeBounds_data();
+    void sizeBounds();
+    void packageNamedLikeOwnPaths_data();
+    void packageNamedLikeOwnPaths();
+    void scriptFindsRecordingStandIns();
+    void longScriptOutputBounded();
     void packageWithoutScript();
     void writeErrorReported();
     void destroyedWhileScriptRuns();
@@ -47,6 +69,10 @@ private:
     bool checkFinds(FirmwareUpgrader& up, const QString& version);
     // Builds the server's files for 2.8.0, starts it and trusts it.
     bool serve(const QStringList& buildArgs = {}, const QStringList& serveArgs = {});
+    // Serves a package of an upgrade.sh with this text and one ota file.
+    bool servePackage(const QByteArray& script);
+    // Checks, finds 2.8.0 and upgrades until the script step has ended.
+    bool upgrade(UpgradeRun& run);
 
     std::unique_ptr<TestRoot> root;
     std::unique_ptr<UpdateServer> server;
@@ -78,6 +104,27 @@ bool TestUpgrader::serve(const QStringList& buildArgs, const QStringList& serveA
         return false;
     server->trust();
     return true;
+}
+
+bool TestUpgrader::servePackage(const QByteArray& script)
+{
+    if (!serve())
+        return false;
+    const QJsonArray members{QJsonObject{{"name", "upgrade.sh"}, {"data", QString::fromUtf8(script)}},
+                             tarMember("ota/root/x.txt")};
+    const QString tar = makeTar(server->file("custom.tar"), QJsonDocument(members).toJson(QJsonDocument::Compact));
+    if (tar.isEmpty())
+        return false;
+    publish("custom.tar", md5Of(tar));
+    return true;
+}
+
+bool TestUpgrader::upgrade(UpgradeRun& run)
+{
+    if (!checkFinds(run.up, QStringLiteral("2.8.0")))
+        return false;
+    run.up.startUpgrade();
+    return run.done.count() == 1 || run.done.wait(20000);
 }
 
 bool TestUpgrader::checkFinds(FirmwareUpgrader& up, const QString& version)
@@ -115,13 +162,13 @@ void TestUpgrader::installsEndToEnd()
     QCOMPARE(progress.last().at(2).toInt(), 100);
 
     // Stored under its last segment, in a folder only we can write.
-    const QString pkg = root->path("/dev/tmp/pelorin-2.8.0.tar");
+    const QString pkg = root->path("/dev/tmp/packages/pelorin-2.8.0.tar");
     QCOMPARE(md5Of(pkg), md5Of(server->file("firmware/pelorin-2.8.0.tar")));
     struct stat st;
     QCOMPARE(stat(QFile::encodeName(root->path("/dev/tmp")).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);
-    QCOMPARE(root->read("/dev/tmp/upgrade-ran"), QByteArray("2.8.0\n"));
-    QVERIFY(QFile::exists(root->path("/dev/tmp/staged")));
+    QCOMPARE(root->read("/root/update/upgrade-ran"), QByteArray("2.8.0\n"));
+    QVERIFY(QFile::exists(root->path("/root/update/staged")));
 
     QTRY_VERIFY_WITH_TIMEOUT(exitAt >= 0, 5000);
     QVERIFY2(exitAt - doneAt >= 900 && exitAt - doneAt < 2500, qPrintable(QString::number(exitAt - doneAt)));
@@ -129,13 +176,13 @@ void TestUpgrader::installsEndToEnd()
     // The program ends: the package goes, the staged tree stays for the start script.
     up.reset();
     QVERIFY(!QFile::exists(pkg));
-    QVERIFY(QFile::exists(root->path("/dev/tmp/extract/ota/root/pelorin-version.txt")));
+    QVERIFY(QFile::exists(root->path("/root/update/tree/ota/root/pelorin-version.txt")));
 
     QByteArray out;
     QCOMPARE(runStartScript("/bin/dash", root->root(), &out), 0);
     QCOMPARE(root->read("/root/pelorin-version.txt"), QByteArray("2.8.0\n"));
     QCOMPARE(root->read("/usr/share/pelorin/notes.txt"), QByteArray("firmware 2.8.0\n"));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
+    QVERIFY(!QFile::exists(root->path("/root/update/staged")));
     QTRY_COMPARE_WITH_TIMEOUT(root->read("/root/started"), QByteArray("-qws\n"), 10000);
 }
 
@@ -155,17 +202,34 @@ void TestUpgrader::md5MismatchRemovesPackage()
     QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::ChecksumError);
     QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Firmware file MD5 verification failed"));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+    QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
 }
 
-void TestUpgrader::verifiedPackageIsNotFetchedAgain()
+void TestUpgrader::packageLeftInFolder_data()
 {
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("verified package: not fetched again") << "same" << false;
+    QTest::newRow("other package under the name: fetched again") << "other" << true;
+    QTest::newRow("truncated package: fetched again") << "truncated" << true;
+}
+
+// A package found in the download folder is used only when its MD5 matches.
+void TestUpgrader::packageLeftInFolder()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, fetched);
     QVERIFY(serve());
+    QVERIFY(server->build(QStringLiteral("2.7.9")));
     const QString served = server->file("firmware/pelorin-2.8.0.tar");
     publish("firmware/pelorin-2.8.0.tar", md5Of(served).toUpper());
-    QDir().mkpath(root->path("/dev/tmp"));
-    QVERIFY(QFile::copy(served, root->path("/dev/tmp/pelorin-2.8.0.tar")));
+    QFile source(left == "other" ? server->file("firmware/pelorin-2.7.9.tar") : served);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray content = source.readAll();
+    if (left == "truncated")
+        content.truncate(content.size() / 2);
+    root->write("/dev/tmp/packages/pelorin-2.8.0.tar", content);
 
     FirmwareUpgrader up;
     QVERIFY(checkFinds(up, "2.8.0"));
@@ -174,9 +238,13 @@ void TestUpgrader::verifiedPackageIsNotFetchedAgain()
     up.startUpgrade();
     QVERIFY(done.count() == 1 || done.wait(15000));
     QCOMPARE(done.at(0).at(0).toBool(), true);
-    QVERIFY(progress.isEmpty());
+    QCOMPARE(!progress.isEmpty(), fetched);
+    bool requested = false;
     for (const QString& request : server->requests())
-        QVERIFY2(!request.contains("pelorin-2.8.0.tar"), qPrintable(request));
+        requested = requested || request.contains("pelorin-2.8.0.tar");
+    QCOMPARE(requested, fetched);
+    QCOMPARE(md5Of(root->path("/dev/tmp/packages/pelorin-2.8.0.tar")), md5Of(served));
+    QCOMPARE(root->read("/root/update/tree/ota/root/pelorin-version.txt"), QByteArray("2.8.0\n"));
 }
 
 void TestUpgrader::failingScriptSticks()
@@ -198,8 +266,8 @@ void TestUpgrader::failingScriptSticks()
              QStringLiteral("Upgrade script execution failed (exit code: 3)\nOutput: upgrade script for 2.8.0\n"));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateFailed);
     // Nothing is left for the start script.
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
+    QVERIFY(!QFile::exists(root->path("/root/update/staged")));
 
     up.checkForUpdate(QStringLiteral("v2.7.5"));
     QCOMPARE(errors.size(), 2);
@@ -248,6 +316,8 @@ void TestUpgrader::refusedArchives_data()
     QTest::newRow("file through a link out")
         << QJsonArray{script, tarMember("ota/out", "sym", QDir::tempPath()), tarMember("ota/out/" + t + "-link")};
     QTest::newRow("fifo") << QJsonArray{script, tarMember("ota/" + t + "-fifo", "fifo")};
+    QTest::newRow("name ending like the installer's copies")
+        << QJsonArray{script, tarMember("ota/" + t + ".pelorin-new")};
     QTest::newRow("script is a link") << QJsonArray{tarMember("upgrade.sh", "sym", "/bin/true"),
                                                     tarMember("ota/" + t + "-x")};
 }
@@ -274,8 +344,8 @@ void TestUpgrader::refusedArchives()
              qPrintable(errors.at(0).at(1).toString()));
     QVERIFY(done.isEmpty());
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/evil.tar")));
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/packages/evil.tar")));
 
     // Nothing of the archive was written anywhere below the temporary folder.
     const QString token = members.last().toObject().value("name").toString().section('/', -1);
@@ -353,6 +423,209 @@ void TestUpgrader::noLengthNoProgress()
     QVERIFY(progress.isEmpty());
 }
 
+// A NUL, invalid UTF-8 and a missing final line break hide nothing of the list.
+void TestUpgrader::wholeListRead()
+{
+    QVERIFY(serve());
+    const QString md5 = md5Of(server->file("firmware/pelorin-2.8.0.tar"));
+    server->writeFile("versionMulti.txt", QByteArray("# stand-in \0 list \xff\xfe\n[upgradePath]\n2.8.0\n[v2.8]\n", 48)
+                                              + "2.8.0;firmware/pelorin-2.8.0.tar;100;" + md5.toUtf8());
+    FirmwareUpgrader up;
+    QVERIFY(checkFinds(up, "2.8.0"));
+    QCOMPARE(up.getTargetFirmware().md5, md5);
+}
+
+void TestUpgrader::stalledTransfer_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<QString>("message");
+    const QString stalled = QStringLiteral("Network error: Transfer stalled: no data for 0.4 s");
+    const QString slow = QStringLiteral("Network error: Transfer not finished within 1.5 s");
+    QTest::newRow("list: no answer") << "head" << "versionMulti.txt" << 400 << 0 << stalled;
+    QTest::newRow("list: half a body, then silence") << "body" << "versionMulti.txt" << 400 << 0 << stalled;
+    QTest::newRow("list: a byte every 0.1 s") << "trickle" << "versionMulti.txt" << 2000 << 1500 << slow;
+    QTest::newRow("package: no answer") << "head" << ".tar" << 400 << 0 << stalled;
+    QTest::newRow("package: half a body, then silence") << "body" << ".tar" << 400 << 0 << stalled;
+    QTest::newRow("package: a byte every 0.1 s") << "trickle" << ".tar" << 2000 << 1500 << slow;
+}
+
+// A server that stops sending ends the request with a network error; the
+// upgrader is idle again and the next check works.
+void TestUpgrader::stalledTransfer()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, path);
+    QFETCH(int, stallMs);
+    QFETCH(int, deadlineMs);
+    QFETCH(QString, message);
+    const QString flag = root->path("/stall-flag");
+    root->write("/stall-flag", "");
+    QVERIFY(serve({}, {"--stall", mode, "--stall-path", path, "--stall-while", flag}));
+
+    FirmwareUpgrader up;
+    QCOMPARE(up.transferTimeout(), 30000);
+    up.setTransferTimeout(stallMs);
+    if (deadlineMs > 0)
+        up.setTransferDeadlines(deadlineMs, deadlineMs);
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy check(&up, &FirmwareUpgrader::updateCheckCompleted);
+    const bool package = path == QLatin1String(".tar");
+    if (package) {
+        QFile::remove(flag);
+        QVERIFY(checkFinds(up, "2.8.0"));
+        root->write("/stall-flag", "");
+    }
+
+    QElapsedTimer t;
+    t.start();
+    if (package)
+        up.startUpgrade();
+    else
+        up.checkForUpdate(QStringLiteral("v2.7.5"));
+    QVERIFY(errors.wait(10000));
+    const qint64 took = t.elapsed();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::NetworkError);
+    QCOMPARE(errors.at(0).at(1).toString(), message);
+    const int bound = deadlineMs > 0 ? deadlineMs : stallMs;
+    QVERIFY2(took >= bound * 9 / 10 && took < bound + 3000, qPrintable(QString::number(took)));
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
+
+    QTest::qWait(300);
+    QCOMPARE(errors.size(), 1);
+    QFile::remove(flag);
+    check.clear();
+    QVERIFY(checkFinds(up, "2.8.0"));
+    QCOMPARE(errors.size(), 1);
+}
+
+void TestUpgrader::sizeBounds_data()
+{
+    QTest::addColumn<QString>("serveOption");
+    QTest::addColumn<QList<qint64>>("limits");  // list, package, member, unpacked
+    QTest::addColumn<bool>("duringCheck");
+    QTest::addColumn<QString>("message");
+    const QString noLength = QStringLiteral("--no-length");
+    const QList<qint64> list{1000, 0, 0, 0};
+    const QList<qint64> package{0, 4096, 0, 0};
+    QTest::newRow("list over its cap") << "" << list << true
+                                       << "Failed to download version file: larger than 1000 bytes";
+    QTest::newRow("list over its cap, sent without a length")
+        << noLength << list << true << "Failed to download version file: larger than 1000 bytes";
+    QTest::newRow("package over its cap") << "" << package << false << "Firmware download failed: larger than 4096 bytes";
+    QTest::newRow("package over its cap, sent without a length")
+        << noLength << package << false << "Firmware download failed: larger than 4096 bytes";
+    QTest::newRow("member over its bound") << "" << QList<qint64>{0, 0, 16, 0} << false
+                                           << "Invalid firmware package: member too large: upgrade.sh";
+    QTest::newRow("members together over the bound") << "" << QList<qint64>{0, 0, 0, 16} << false
+                                                     << "Invalid firmware package: unpacked size too large";
+}
+
+// The list, the package and what it unpacks to are bounded; past a bound the
+// step fails, nothing stays behind and the upgrader is idle.
+void TestUpgrader::sizeBounds()
+{
+    QFETCH(QString, serveOption);
+    QFETCH(QList<qint64>, limits);
+    QFETCH(bool, duringCheck);
+    QFETCH(QString, message);
+    QVERIFY(serve({}, serveOption.isEmpty() ? QStringList() : QStringList{serveOption}));
+    if (duringCheck) {
+        QByteArray list = "# " + QByteArray(5000, 'x') + "\n";
+        QFile f(server->file("versionMulti.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        server->writeFile("versionMulti.txt", list + f.readAll());
+    }
+    FirmwareUpgrader up;
+    up.setSizeLimits(limits[0], limits[1], limits[2], limits[3]);
+    QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    if (duringCheck) {
+        up.checkForUpdate(QStringLiteral("v2.7.5"));
+    } else {
+        QVERIFY(checkFinds(up, "2.8.0"));
+        up.startUpgrade();
+    }
+    QVERIFY(errors.count() == 1 || errors.wait(15000));
+    QCOMPARE(errors.at(0).at(1).toString(), message);
+    QTest::qWait(200);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(done.isEmpty());
+    QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
+    QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
+    QVERIFY(!QFile::exists(root->path("/root/update/staged")));
+}
+
+void TestUpgrader::packageNamedLikeOwnPaths_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"staged", "extract", "ota", "packages", "tree", "update"})
+        QTest::newRow(name) << name;
+}
+
+// Package names never meet the upgrader's own files and folders.
+void TestUpgrader::packageNamedLikeOwnPaths()
+{
+    QFETCH(QString, name);
+    QVERIFY(serve());
+    QVERIFY(QFile::copy(server->file("firmware/pelorin-2.8.0.tar"), server->file(name)));
+    publish(name, md5Of(server->file(name)));
+
+    UpgradeRun run;
+    QVERIFY(upgrade(run));
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.value(0).value(1).toString()));
+    QCOMPARE(run.done.at(0).at(0).toBool(), true);
+    QCOMPARE(md5Of(root->path("/dev/tmp/packages/") + name), md5Of(server->file(name)));
+    QVERIFY(QFile::exists(root->path("/root/update/staged")));
+
+    QByteArray out;
+    QCOMPARE(runStartScript("/bin/dash", root->root(), &out), 0);
+    QCOMPARE(root->read("/root/pelorin-version.txt"), QByteArray("2.8.0\n"));
+}
+
+// On the desktop the package's script finds the recording stand-ins first:
+// nothing it runs takes the machine down or sets its clock.
+void TestUpgrader::scriptFindsRecordingStandIns()
+{
+    // The script refuses to go on unless every one of them is a stand-in.
+    QVERIFY(servePackage("#!/bin/sh\n"
+                         "for p in reboot poweroff halt rmmod date hwclock; do\n"
+                         "    case \"$(command -v $p)\" in\n"
+                         "        \"$PELORIN_ROOT\"/standin/bin/*) ;;\n"
+                         "        *) echo \"not a stand-in: $p\"; exit 9 ;;\n"
+                         "    esac\n"
+                         "done\n"
+                         "reboot\npoweroff\nhalt -f\nrmmod 8821cs\ndate -s '2020-01-01 00:00:00'\nhwclock -w\n"
+                         "[ \"$(date +%Y)\" -ge 2024 ] || exit 8\n"));
+    UpgradeRun run;
+    QVERIFY(upgrade(run));
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.value(0).value(1).toString()));
+    QCOMPARE(run.done.at(0).at(0).toBool(), true);
+    QCOMPARE(root->recordedActions(), (QStringList{"reboot", "poweroff", "halt -f", "rmmod 8821cs",
+                                                   "date -s 2020-01-01 00:00:00", "hwclock -w"}));
+}
+
+// A script that prints without end: the error message keeps its last part.
+void TestUpgrader::longScriptOutputBounded()
+{
+    QVERIFY(servePackage("#!/bin/sh\n"
+                         "i=0\nwhile [ $i -lt 4000 ]; do echo \"line $i of some length to fill the output\"; "
+                         "i=$((i + 1)); done\n"
+                         "echo last line\nexit 3\n"));
+    UpgradeRun run;
+    QVERIFY(upgrade(run));
+    QCOMPARE(run.done.at(0).at(0).toBool(), false);
+    const QString message = run.errors.at(0).at(1).toString();
+    QVERIFY2(message.startsWith("Upgrade script execution failed (exit code: 3)\nOutput: ..."), qPrintable(message.left(80)));
+    QVERIFY(message.endsWith("\nlast line\n"));
+    QVERIFY2(message.size() < 17 * 1024, qPrintable(QString::number(message.size())));
+}
+
 void TestUpgrader::packageWithoutScript()
 {
     QVERIFY(serve());
@@ -371,7 +644,7 @@ void TestUpgrader::packageWithoutScript()
     QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::FileError);
     QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Upgrade script not found: upgrade.sh"));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
 }
 
 void TestUpgrader::writeErrorReported()
@@ -401,7 +674,7 @@ void TestUpgrader::writeErrorReported()
     QVERIFY2(errors.at(0).at(1).toString().startsWith("Cannot write firmware file: "),
              qPrintable(errors.at(0).at(1).toString()));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
-    QCOMPARE(QDir(root->path("/dev/tmp")).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
 }
 
 void TestUpgrader::destroyedWhileScriptRuns()
@@ -416,9 +689,9 @@ void TestUpgrader::destroyedWhileScriptRuns()
     up.reset();
     QVERIFY(t.elapsed() < 6000);
     // A half-done upgrade is never installed at the next start.
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/extract")));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/staged")));
-    QVERIFY(!QFile::exists(root->path("/dev/tmp/pelorin-2.8.0.tar")));
+    QVERIFY(!QFile::exists(root->path("/root/update/tree")));
+    QVERIFY(!QFile::exists(root->path("/root/update/staged")));
+    QVERIFY(!QFile::exists(root->path("/dev/tmp/packages/pelorin-2.8.0.tar")));
 }
 
 QTEST_MAIN(TestUpgrader)

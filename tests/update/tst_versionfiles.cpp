@@ -127,12 +127,15 @@ void TestVersionFiles::refusedRequests_data()
     QTest::newRow("untrusted certificate") << "untrusted";
     QTest::newRow("redirect not followed") << "redirect";
     QTest::newRow("no answer within the time-out") << "hang";
+    QTest::newRow("body over its bound") << "oversized";
 }
 
 void TestVersionFiles::refusedRequests()
 {
     QFETCH(QString, kind);
     QVERIFY(server->build("2.8.0"));
+    if (kind == "oversized")
+        server->writeFile("versionList.txt", QByteArray(300 * 1024, 'x'));
     QStringList options;
     if (kind == "redirect")
         options << "--redirect" << "https://127.0.0.1:9/";
@@ -174,6 +177,8 @@ void TestVersionFiles::descriptor_data()
     QTest::newRow("descriptor name climbing out") << "../d.txt" << QByteArray("2.8.0;p.bin;29;AB") << -1
                                                   << untouched;
     QTest::newRow("descriptor missing") << "missing.txt" << QByteArray() << -1 << untouched;
+    QTest::newRow("fields after a NUL count") << "d.txt" << QByteArray("2.8.0;p.bin;29;AB\0;x", 21) << -1
+                                              << untouched;
 }
 
 void TestVersionFiles::descriptor()
@@ -250,6 +255,7 @@ void TestVersionFiles::download_data()
     QTest::addColumn<int>("result");
     QTest::newRow("verified download") << "" << 1;
     QTest::newRow("length differs") << "length" << 0;
+    QTest::newRow("descriptor size over the bound, nothing fetched") << "huge" << 0;
     QTest::newRow("MD5 given in lower case") << "lowercase" << 0;
     QTest::newRow("MD5 differs") << "md5" << 0;
     QTest::newRow("program missing on the server") << "missing" << 0;
@@ -266,6 +272,8 @@ void TestVersionFiles::download()
     int size = int(QFileInfo(program).size());
     if (fault == "length")
         ++size;
+    if (fault == "huge")
+        size = 200 * 1024 * 1024;
     if (fault == "lowercase")
         md5 = md5.toLower();
     if (fault == "md5")
@@ -278,6 +286,8 @@ void TestVersionFiles::download()
     QCOMPARE(g_pData->versionCheck(QStringLiteral("d.txt")), 1);
 
     QCOMPARE(g_pData->versionDownlod(), result);
+    if (fault == "huge")
+        QCOMPARE(count("pelorin-2.8.0.bin"), 0);
     const QString installed = DevicePath::appDir() + "/pelorin.new";
     QCOMPARE(QFileInfo(installed).isFile(), result == 1);
     if (result == 1) {
