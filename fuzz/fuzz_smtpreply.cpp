@@ -100,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     client.setConnectionTimeout(5000);
     client.setResponseTimeout(5000);
     client.setSendMessageTimeout(5000);
+    client.setDataTimeout(5000);
     if (!client.connectToHost())
         return 0;
     if (client.getResponseCode() != 250)
@@ -112,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MimeText text(QStringLiteral("Pass\n.\n"));
     message.addPart(&text);
     const bool sent = client.sendMail(message);
-    if (sent && client.getResponseCode() != 250)
-        Fuzz::fail("mail reported sent without a 250 reply");
+    if (sent && (client.getResponseCode() != 250 || !client.messageSent()))
+        Fuzz::fail("mail reported sent without a 250 reply to all of it");
     client.quit();
     return 0;
 }

@@ -8,16 +8,8 @@
 
 namespace {
 
-const int kStartWaitMs = 2000;
-const int kScanEndWaitMs = 1500;
-const int kPairKillMs = 5000;
-const int kRfcommKillMs = 1000;
-
-const QRegularExpression& colourCodes()
-{
-    static const QRegularExpression re(QStringLiteral("\\x1B\\[[0-9;]*[A-Za-z]"));
-    return re;
-}
+// A scan keeps at most this many devices; a flood of addresses adds no more.
+const int kMaxDevices = 256;
 
 QProcess* newProcess(QObject* parent)
 {
@@ -71,10 +63,19 @@ BtPrinterManager::~BtPrinterManager()
     }
 }
 
+void BtPrinterManager::setTiming(const Timing& timing)
+{
+    m_timing = timing;
+}
+
 bool BtPrinterManager::isValidMac(const QString& mac)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
-    return re.match(mac).hasMatch();
+    return BtctlText::isValidMac(mac);
+}
+
+void BtPrinterManager::startScan()
+{
+    startScan(m_timing.defaultScanMs);
 }
 
 void BtPrinterManager::startScan(int durationMs)
@@ -82,64 +83,66 @@ void BtPrinterManager::startScan(int durationMs)
     if (m_scanning)
         finishScan();
     m_devices.clear();
+    m_namedByNewLine.clear();
+    m_listFull = false;
+    m_scanLines = BtctlText::LineSplitter();
     m_scanning = true;
     m_scanProc.start(DevicePath::program(QStringLiteral("bluetoothctl")), QStringList(), QIODevice::ReadWrite);
-    if (!m_scanProc.waitForStarted(kStartWaitMs)) {
+    if (!m_scanProc.waitForStarted(m_timing.startWaitMs)) {
         m_scanning = false;
         emit errorOccurred(QStringLiteral("bluetoothctl 启动失败（扫描）"));
         emit scanResultReady(QList<BtDevice>());
         return;
     }
     m_scanProc.write("scan on\n");
-    m_scanTimer.start(durationMs < 1 ? 4000 : durationMs);
+    m_scanTimer.start(durationMs < 1 ? m_timing.defaultScanMs : durationMs);
 }
 
 void BtPrinterManager::onScanProcReadyRead()
 {
-    while (m_scanProc.canReadLine())
-        readScanLine(m_scanProc.readLine(), &m_devices);
+    m_scanLines.append(m_scanProc.readAll());
+    QByteArray raw;
+    while (m_scanLines.takeLine(&raw))
+        takeScanLine(raw);
 }
 
-bool BtPrinterManager::readScanLine(const QByteArray& bytes, QMap<QString, BtDevice>* devices)
+// One device per line; addresses are compared in upper case.
+void BtPrinterManager::takeScanLine(const QByteArray& raw)
 {
-    static const QRegularExpression newDevice(
-        QStringLiteral("\\[NEW\\]\\s+Device\\s+([0-9A-Fa-f:]{17})\\s+(.+)$"));
-    static const QRegularExpression rssi(
-        QStringLiteral("\\[CHG\\]\\s+Device\\s+([0-9A-Fa-f:]{17})\\s+RSSI:\\s+(-?\\d+)"));
-    static const QRegularExpression knownDevice(QStringLiteral("^Device\\s+([0-9A-Fa-f:]{17})\\s+(.+)$"));
-
-    const QString raw = QString::fromLocal8Bit(bytes).trimmed();
-    QString line = raw;
-    line.remove(colourCodes());
-    if (line != raw)
+    bool escapes = false;
+    const QString line = BtctlText::plainLine(raw, &escapes);
+    if (escapes)
         qDebug() << "[SCAN] deansi:" << line;
-
-    bool matched = false;
-    QRegularExpressionMatch m = newDevice.match(line);
-    if (m.hasMatch()) {
-        BtDevice& d = (*devices)[m.captured(1)];
-        d.mac = m.captured(1);
-        d.name = m.captured(2);
-        matched = true;
-    }
-    m = rssi.match(line);
-    if (m.hasMatch()) {
-        BtDevice& d = (*devices)[m.captured(1)];
-        d.mac = m.captured(1);
-        d.rssi = m.captured(2).toInt();
-        matched = true;
-    }
-    m = knownDevice.match(line);
-    if (m.hasMatch()) {
-        BtDevice& d = (*devices)[m.captured(1)];
-        d.mac = m.captured(1);
-        if (d.name.isEmpty())
-            d.name = m.captured(2);
-        matched = true;
-    }
-    if (!matched)
+    const BtctlText::ScanRecord r = BtctlText::parseScanLine(line);
+    if (r.kind == BtctlText::ScanRecord::None) {
         qDebug("[SCAN] no-regex-match.");
-    return matched;
+        return;
+    }
+    if (!m_devices.contains(r.mac) && m_devices.size() >= kMaxDevices) {
+        if (!m_listFull)
+            qDebug("[SCAN] device list full");
+        m_listFull = true;
+        return;
+    }
+    BtDevice& d = m_devices[r.mac];
+    d.mac = r.mac;
+    switch (r.kind) {
+    case BtctlText::ScanRecord::NewDevice:
+        if (!m_namedByNewLine.contains(r.mac)) {
+            d.name = r.name;
+            m_namedByNewLine.insert(r.mac);
+        }
+        break;
+    case BtctlText::ScanRecord::SignalStrength:
+        d.rssi = r.rssi;
+        break;
+    case BtctlText::ScanRecord::KnownDevice:
+        if (d.name.isEmpty())
+            d.name = r.name;
+        break;
+    case BtctlText::ScanRecord::None:
+        break;
+    }
 }
 
 void BtPrinterManager::onScanTimeout()
@@ -155,13 +158,18 @@ void BtPrinterManager::finishScan()
     if (m_scanProc.state() != QProcess::NotRunning) {
         m_scanProc.write("scan off\n");
         m_scanProc.write("exit\n");
-        if (!m_scanProc.waitForFinished(kScanEndWaitMs)) {
+        if (!m_scanProc.waitForFinished(m_timing.scanEndWaitMs)) {
             // A hung bluetoothctl would keep the next scan from starting.
             qWarning("bluetoothctl did not end; killed");
             m_scanProc.kill();
             m_scanProc.waitForFinished(1000);
         }
     }
+    // A last line without its line end still counts.
+    onScanProcReadyRead();
+    const QByteArray rest = m_scanLines.takeRest();
+    if (!rest.isEmpty())
+        takeScanLine(rest);
     m_scanning = false;
     emit scanResultReady(m_devices.values());
 }
@@ -172,7 +180,8 @@ void BtPrinterManager::bindDevice(QString mac, int channel)
     m_bindAddress = mac.trimmed();
     m_paired = false;
     m_bindChannel = channel < 1 ? 1 : channel;
-    m_pairOutput.clear();
+    m_pairLines = BtctlText::LineSplitter();
+    m_pairing = BtctlText::PairingJudge(m_bindAddress);
     if (!isValidMac(m_bindAddress)) {
         emit bindFinished(false, m_bindAddress, m_bindChannel, QStringLiteral("无效的 MAC 地址"));
         return;
@@ -183,7 +192,7 @@ void BtPrinterManager::bindDevice(QString mac, int channel)
     connect(m_pairProc, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &BtPrinterManager::onPairProcFinished);
     m_pairProc->start(DevicePath::program(QStringLiteral("bluetoothctl")), QStringList(), QIODevice::ReadWrite);
-    if (!m_pairProc->waitForStarted(kStartWaitMs)) {
+    if (!m_pairProc->waitForStarted(m_timing.startWaitMs)) {
         QProcess* p = m_pairProc;
         m_pairProc = nullptr;
         p->deleteLater();
@@ -192,7 +201,7 @@ void BtPrinterManager::bindDevice(QString mac, int channel)
     }
     const QString& a = m_bindAddress;
     m_pairProc->write(QStringLiteral("agent on\ndefault-agent\npair %1\ntrust %1\nexit\n").arg(a).toUtf8());
-    watch(m_pairProc, kPairKillMs);
+    watch(m_pairProc, m_timing.pairKillMs);
 }
 
 void BtPrinterManager::abandonBind()
@@ -216,26 +225,22 @@ void BtPrinterManager::failBind(const QString& err)
 
 void BtPrinterManager::onPairProcReadyRead()
 {
-    if (!m_pairProc)
-        return;
-    m_pairOutput += m_pairProc->readAll();
-    if (pairingSucceeded(m_pairOutput))
-        m_paired = true;
+    readPairOutput(false);
 }
 
-bool BtPrinterManager::pairingSucceeded(const QByteArray& output)
+// Pairing is judged only from what bluetoothctl says about the bind address.
+void BtPrinterManager::readPairOutput(bool toEnd)
 {
-    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        // "Agent is already registered" answers "agent on", not the pairing.
-        if (line.contains(QLatin1String("agent"), Qt::CaseInsensitive))
-            continue;
-        for (const char* mark : {"Pairing successful", "Paired: yes", "Already"}) {
-            if (line.contains(QLatin1String(mark), Qt::CaseInsensitive))
-                return true;
-        }
-    }
-    return false;
+    if (!m_pairProc)
+        return;
+    m_pairLines.append(m_pairProc->readAll());
+    QByteArray raw;
+    while (m_pairLines.takeLine(&raw))
+        m_pairing.feed(BtctlText::plainLine(raw));
+    if (toEnd)
+        m_pairing.feed(BtctlText::plainLine(m_pairLines.takeRest()));
+    if (m_pairing.paired())
+        m_paired = true;
 }
 
 void BtPrinterManager::onPairProcFinished(int, QProcess::ExitStatus)
@@ -243,7 +248,7 @@ void BtPrinterManager::onPairProcFinished(int, QProcess::ExitStatus)
     unwatch(m_pairProc);
     if (!m_pairProc)
         return;
-    onPairProcReadyRead();
+    readPairOutput(true);
     QProcess* p = m_pairProc;
     m_pairProc = nullptr;
     p->deleteLater();
@@ -252,7 +257,7 @@ void BtPrinterManager::onPairProcFinished(int, QProcess::ExitStatus)
         return;
     }
     m_releaseProc = startOneShot(QStringLiteral("rfcomm"), {QStringLiteral("release"), QStringLiteral("0")},
-                                 QByteArray(), kRfcommKillMs);
+                                 QByteArray(), m_timing.rfcommKillMs);
     if (!m_releaseProc) {
         failBind(QStringLiteral("无法执行 rfcomm（release）"));
         return;
@@ -271,7 +276,7 @@ void BtPrinterManager::onReleaseFinished(int, QProcess::ExitStatus)
     m_bindProc = startOneShot(QStringLiteral("rfcomm"),
                               {QStringLiteral("bind"), QStringLiteral("0"), m_bindAddress,
                                QString::number(m_bindChannel)},
-                              QByteArray(), kRfcommKillMs);
+                              QByteArray(), m_timing.rfcommKillMs);
     if (!m_bindProc) {
         failBind(QStringLiteral("无法执行 rfcomm（bind）"));
         return;
@@ -305,7 +310,7 @@ QProcess* BtPrinterManager::startOneShot(const QString& program, const QStringLi
 {
     QProcess* p = newProcess(this);
     p->start(DevicePath::program(program), arguments);
-    if (!p->waitForStarted(kStartWaitMs)) {
+    if (!p->waitForStarted(m_timing.startWaitMs)) {
         emit errorOccurred(program + QStringLiteral(" 启动失败"));
         p->deleteLater();
         return nullptr;

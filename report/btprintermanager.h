@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/btctltext.h"
 #include "report/btdevice.h"
 
 #include <QByteArray>
@@ -8,7 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -19,20 +20,27 @@ class BtPrinterManager : public QObject
 {
     Q_OBJECT
 public:
+    // How long the manager waits for its tools; tests make them short.
+    struct Timing {
+        int startWaitMs = 2000;     // a process to start
+        int scanEndWaitMs = 1500;   // bluetoothctl to end after "exit"
+        int pairKillMs = 5000;      // the pairing dialogue
+        int rfcommKillMs = 1000;    // each rfcomm call
+        int defaultScanMs = 4000;   // startScan() and durations below 1
+    };
+
     explicit BtPrinterManager(QObject* parent = nullptr);
     ~BtPrinterManager() override;
+
+    void setTiming(const Timing& timing);
+    Timing timing() const { return m_timing; }
 
     // "XX:XX:XX:XX:XX:XX" with hexadecimal digits, nothing else.
     static bool isValidMac(const QString& mac);
 
-    // One line of bluetoothctl's scan output: a device it names is added to
-    // devices or updated there. False when the line names none.
-    static bool readScanLine(const QByteArray& line, QMap<QString, BtDevice>* devices);
-    // True when bluetoothctl's output of a pairing says it is paired.
-    static bool pairingSucceeded(const QByteArray& output);
-
 public slots:
-    void startScan(int durationMs = 4000);
+    void startScan();
+    void startScan(int durationMs);
     void bindDevice(QString mac, int channel = 1);
 
 signals:
@@ -57,18 +65,27 @@ private:
     void unwatch(QProcess* process);
     void failBind(const QString& err);
     void abandonBind();
+    void takeScanLine(const QByteArray& raw);
+    void readPairOutput(bool toEnd);
 
     QProcess m_scanProc;
     QTimer m_scanTimer;
     bool m_scanning = false;
+    Timing m_timing;
     QMap<QString, BtDevice> m_devices;
+    // Devices a "[NEW]" line of this scan has named: bluetoothctl reports
+    // each once, so a later one comes from inside some device's name.
+    QSet<QString> m_namedByNewLine;
+    bool m_listFull = false;
+    BtctlText::LineSplitter m_scanLines;
     QString m_bindAddress;
     int m_bindChannel = 1;
     QPointer<QProcess> m_pairProc;
     QPointer<QProcess> m_releaseProc;
     QPointer<QProcess> m_bindProc;
     bool m_paired = false;
-    QByteArray m_pairOutput;
+    BtctlText::LineSplitter m_pairLines;
+    BtctlText::PairingJudge m_pairing;
     QTimer m_killTimer;
     QPointer<QProcess> m_watched;
 };

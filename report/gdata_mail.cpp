@@ -15,8 +15,9 @@ namespace {
 const char kPlaceholder[] = "Please Input Email";
 const char kVideoPath[] = "/tmp/pupil_video.avi";
 const char kSenderPath[] = "/root/smtpSend";
-// The mail sender gets about five minutes before it is stopped.
-const int kSenderTimeoutMs = 300000;
+// The mail sender keeps to the same overall bound; it gets a little more to
+// start and report before it is stopped.
+const int kSenderGraceMs = 15000;
 
 // The placeholder of the address field, in any of its forms, is no address.
 bool isUsableRecipient(const QString& to)
@@ -41,21 +42,36 @@ QString fileNamePiece(QString text)
     return text.remove(unsafe);
 }
 
+// One attempt through the SMTP client; *messageSent tells whether the
+// message went out, so that no other attempt may follow.
+QString sendOnce(const QString& to, const QString& subject, const QString& html, const QString& attachmentPath,
+                 bool ssl, QDeadlineTimer deadline, bool* messageSent)
+{
+    *messageSent = false;
+    if (!isUsableRecipient(to))
+        return GData::tr("Failed to send mail!");
+    const QString file = attachmentPath.isEmpty() ? QString() : DevicePath::path(attachmentPath);
+    switch (MailSend::deliver(to, subject, html, file, QStringLiteral("video/mp4"), ssl, deadline)) {
+    case MailSend::Sent: return QStringLiteral("OK");
+    case MailSend::AttachmentUnreadable: return GData::tr("Failed to open attachment file");
+    case MailSend::ConnectFailed: return GData::tr("Failed to connect to host!");
+    case MailSend::LoginFailed: return GData::tr("Failed to login!");
+    case MailSend::NotConfirmed:
+        qDebug("mail: the server did not accept the message; it is not sent again");
+        *messageSent = true;
+        break;
+    case MailSend::SendFailed: break;
+    }
+    return GData::tr("Failed to send mail!");
+}
+
 } // namespace
 
 QString GData::smtpSendAttach(QString to, QString subject, QString html, QString attachmentPath, bool ssl)
 {
-    if (!isUsableRecipient(to))
-        return tr("Failed to send mail!");
-    const QString file = attachmentPath.isEmpty() ? QString() : DevicePath::path(attachmentPath);
-    switch (MailSend::deliver(to, subject, html, file, QStringLiteral("video/mp4"), ssl)) {
-    case MailSend::Sent: return QStringLiteral("OK");
-    case MailSend::AttachmentUnreadable: return tr("Failed to open attachment file");
-    case MailSend::ConnectFailed: return tr("Failed to connect to host!");
-    case MailSend::LoginFailed: return tr("Failed to login!");
-    case MailSend::SendFailed: break;
-    }
-    return tr("Failed to send mail!");
+    bool messageSent = false;
+    return sendOnce(to, subject, html, attachmentPath, ssl, QDeadlineTimer(MailSend::timeouts().overallMs),
+                    &messageSent);
 }
 
 QString GData::smtpSend(QString to, QString subject, QString html, bool ssl)
@@ -67,9 +83,15 @@ QString GData::smtpSendReport()
 {
     if (!isUsableRecipient(m_strReportEmail))
         return tr("Failed to send mail!");
-    QString r = smtpSend(m_strReportEmail, QStringLiteral("Report"), m_strReportHtml, true);
-    if (r != QLatin1String("OK"))
-        r = smtpSend(m_strReportEmail, QStringLiteral("Report"), m_strReportHtml, false);
+    // Both attempts share one bound.
+    const QDeadlineTimer deadline(MailSend::timeouts().overallMs);
+    bool messageSent = false;
+    const QString subject = QStringLiteral("Report");
+    QString r = sendOnce(m_strReportEmail, subject, m_strReportHtml, QString(), true, deadline, &messageSent);
+    // A message that went out may have arrived: sending it again on the
+    // other port could deliver it twice.
+    if (r != QLatin1String("OK") && !messageSent)
+        r = sendOnce(m_strReportEmail, subject, m_strReportHtml, QString(), false, deadline, &messageSent);
     return r;
 }
 
@@ -80,7 +102,7 @@ QString GData::smtpSendAttachExt(QString to, QString subject, QString html, QStr
     const QStringList arguments{to, subject, html, attachmentPath,
                                 first ? QStringLiteral("1") : QStringLiteral("0")};
     const ProcessRun::Result run = ProcessRun::run(DevicePath::path(QLatin1String(kSenderPath)), arguments,
-                                                   kSenderTimeoutMs);
+                                                   MailSend::timeouts().overallMs + kSenderGraceMs);
     if (!run.started) {
         qDebug("smtpSend could not be started");
         return QString();

@@ -17,7 +17,10 @@ namespace {
 
 const int kBluetoothBaud = 9600;
 const int kOpenAttempts = 3;
-const int kFlushMs = 2000;
+
+PrintTicket::Timing g_timing;
+
+using FieldText = QString (*)(const QString&);
 
 QString rule()
 {
@@ -34,16 +37,16 @@ QString sexText(const GData& d)
     return d.m_bMale ? QStringLiteral("Male") : QStringLiteral("Female");
 }
 
-QString eyeLine(const QString& sph, const QString& cyl, const QString& axis, int gap)
+QString eyeLine(const QString& sph, const QString& cyl, const QString& axis, int gap, FieldText field)
 {
     const QString space(gap, QLatin1Char(' '));
-    return PrintTicket::field(sph) + space + PrintTicket::field(cyl) + space + PrintTicket::field(axis);
+    return field(sph) + space + field(cyl) + space + field(axis);
 }
 
-// The lines both result tickets share; gap is the space between eye values.
-QStringList resultLines(const GData& d, int gap, const QDateTime& printTime)
+// The lines both result tickets share; gap is the space between eye values,
+// field makes a stored value fit the ticket.
+QStringList resultLines(const GData& d, int gap, const QDateTime& printTime, FieldText field)
 {
-    using PrintTicket::field;
     return QStringList{
         QStringLiteral("Name: ") + field(d.m_strName),
         QStringLiteral("Sex: ") + sexText(d),
@@ -56,12 +59,12 @@ QStringList resultLines(const GData& d, int gap, const QDateTime& printTime)
         rule(),
         QStringLiteral("<OD>"),
         QStringLiteral("SPH        CYL       AXIS"),
-        eyeLine(d.m_strOdSph, d.m_strOdCyl, d.m_strOdAxis, gap),
+        eyeLine(d.m_strOdSph, d.m_strOdCyl, d.m_strOdAxis, gap, field),
         rule(),
         rule(),
         QStringLiteral("<OS>"),
         QStringLiteral("SPH        CYL       AXIS"),
-        eyeLine(d.m_strOsSph, d.m_strOsCyl, d.m_strOsAxis, gap),
+        eyeLine(d.m_strOsSph, d.m_strOsCyl, d.m_strOsAxis, gap, field),
         rule(),
         QString(),
         QStringLiteral("PD: ") + field(d.m_strPd),
@@ -90,12 +93,22 @@ QString cloudText(const QStringList& lines)
 // One write followed by its flush.
 bool sendBytes(IPrinterTransport& transport, const QByteArray& bytes)
 {
-    return transport.write(bytes.constData(), bytes.size()) && transport.flush(kFlushMs);
+    return transport.write(bytes.constData(), bytes.size()) && transport.flush(g_timing.flushMs);
 }
 
 } // namespace
 
 namespace PrintTicket {
+
+Timing timing()
+{
+    return g_timing;
+}
+
+void setTiming(const Timing& timing)
+{
+    g_timing = timing;
+}
 
 QString field(const QString& value)
 {
@@ -107,10 +120,18 @@ QString field(const QString& value)
     return out;
 }
 
+QString cloudField(const QString& value)
+{
+    QString out = field(value);
+    out.replace(QLatin1Char('<'), QChar(0xFF1C));
+    out.replace(QLatin1Char('>'), QChar(0xFF1E));
+    return out;
+}
+
 QString bluetoothResult(const GData& data, const QDateTime& printTime)
 {
     const QStringList lines = QStringList{QStringLiteral("        Eye Test Result")}
-                              + resultLines(data, 7, printTime) + blankLines(3);
+                              + resultLines(data, 7, printTime, field) + blankLines(3);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -124,7 +145,7 @@ QString bluetoothTestpage(const QDateTime& printTime)
 
 QString cloudResult(const GData& data, const QDateTime& printTime)
 {
-    return cloudText(resultLines(data, 5, printTime) + blankLines(5));
+    return cloudText(resultLines(data, 5, printTime, cloudField) + blankLines(5));
 }
 
 QString cloudTestpage(const QDateTime& printTime)
@@ -138,7 +159,7 @@ QString sendToPrinter(IPrinterTransport& transport, const QString& text, const Q
     for (int attempt = 1; !transport.open(); ++attempt) {
         qWarning("open transport failed: %s@%d (attempt %d/%d)", qUtf8Printable(path), baud, attempt,
                  kOpenAttempts);
-        QThread::msleep(ulong(attempt) * 300);
+        QThread::msleep(ulong(attempt) * ulong(qMax(0, g_timing.openRetryStepMs)));
         if (attempt == kOpenAttempts)
             return GData::tr("Open printer failed");
     }
@@ -201,7 +222,7 @@ QByteArray cloudForm(const QString& reqTime, const QString& memberCode, const QS
 QString GData::bluetoothPrintString(QString& text)
 {
     const QString path = DevicePath::path(QStringLiteral("/dev/rfcomm0"));
-    const auto transport = makeSerialPrinterTransport(path, kBluetoothBaud);
+    const auto transport = makeSerialPrinterTransport(path, kBluetoothBaud, g_timing.stallMs);
     return PrintTicket::sendToPrinter(*transport, text, path, kBluetoothBaud);
 }
 
@@ -241,7 +262,8 @@ QString GData::httpPrintString(QString& msg)
     const QString deviceId = m_pCamCfg ? m_pCamCfg->m_strNetPrinterID : QString();
     const QString securityCode = httpPrintGetMD5(memberCode, deviceId, QString(), reqTime);
     const QByteArray body = PrintTicket::cloudForm(reqTime, memberCode, deviceId, securityCode, msg);
-    const QString reply = m_pCommon->httpPostRequest(base + QStringLiteral("/apisc/sendMsg"), body, 30);
+    const QString reply = m_pCommon->httpPostRequest(base + QStringLiteral("/apisc/sendMsg"), body,
+                                                      g_timing.cloudTimeoutS);
     qDebug().noquote() << reply;
     return reply.contains(QLatin1String("\"code\":0")) ? QStringLiteral("OK") : error;
 }

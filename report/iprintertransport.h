@@ -17,5 +17,6 @@ public:
     virtual bool flush(int timeoutMs) = 0;
 };
 
-// The serial transport on a device file (e.g. the rfcomm node).
-std::unique_ptr<IPrinterTransport> makeSerialPrinterTransport(const QString& path, int baud);
+// The serial transport on a device file (e.g. the rfcomm node); a write
+// fails when the printer takes no byte for stallMs.
+std::unique_ptr<IPrinterTransport> makeSerialPrinterTransport(const QString& path, int baud, int stallMs);

@@ -10,6 +10,7 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/mimeinlinefile.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/mimemultipart.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/mimemessage.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/smtpreply.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/smtpclient.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/mailsend.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gdata_mail.cpp

@@ -14,8 +14,22 @@
 
 namespace MailSend {
 
+namespace {
+Timeouts g_timeouts;
+} // namespace
+
+Timeouts timeouts()
+{
+    return g_timeouts;
+}
+
+void setTimeouts(const Timeouts& timeouts)
+{
+    g_timeouts = timeouts;
+}
+
 Outcome deliver(const QString& to, const QString& subject, const QString& html, const QString& attachmentFile,
-                const QString& attachmentType, bool ssl)
+                const QString& attachmentType, bool ssl, QDeadlineTimer deadline)
 {
     const QString account = DeviceSettings::mailAccount();
     SmtpClient smtp(DeviceSettings::mailHost(),
@@ -23,6 +37,12 @@ Outcome deliver(const QString& to, const QString& subject, const QString& html, 
                     ssl ? SmtpClient::SslConnection : SmtpClient::StartTlsConnection);
     smtp.setUser(account);
     smtp.setPassword(DeviceSettings::mailPassword());
+    smtp.setConnectionTimeout(g_timeouts.connectMs);
+    smtp.setResponseTimeout(g_timeouts.responseMs);
+    smtp.setSendMessageTimeout(g_timeouts.sendMessageMs);
+    // The server's acceptance is waited for as long as the operation may last.
+    smtp.setDataTimeout(-1);
+    smtp.setDeadline(deadline);
 
     MimeMessage message(true);
     message.setSender(new EmailAddress(account, account));
@@ -56,7 +76,7 @@ Outcome deliver(const QString& to, const QString& subject, const QString& html, 
     if (!smtp.login())
         return LoginFailed;
     if (!smtp.sendMail(message))
-        return SendFailed;
+        return smtp.messageSent() ? NotConfirmed : SendFailed;
     smtp.quit();
     return Sent;
 }
@@ -65,6 +85,12 @@ bool isPlausibleAddress(const QString& address)
 {
     static const QRegularExpression form(QStringLiteral("^[^\\s\\x00-\\x1f\\x7f<>()\\[\\],;:\"@\\\\]+"
                                                         "@[^\\s\\x00-\\x1f\\x7f<>()\\[\\],;:\"@\\\\]+$"));
+    // ASCII only: an internationalised address needs a server extension
+    // the mail is not sent with.
+    for (const QChar c : address) {
+        if (c.unicode() > 0x7e)
+            return false;
+    }
     return !address.startsWith(QLatin1Char('-')) && form.match(address).hasMatch();
 }
 

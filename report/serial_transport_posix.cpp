@@ -5,18 +5,20 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-std::unique_ptr<IPrinterTransport> makeSerialPrinterTransport(const QString& path, int baud)
+std::unique_ptr<IPrinterTransport> makeSerialPrinterTransport(const QString& path, int baud, int stallMs)
 {
-    return std::make_unique<PosixSerialTransport>(path, baud);
+    return std::make_unique<PosixSerialTransport>(path, baud, stallMs);
 }
 
-PosixSerialTransport::PosixSerialTransport(const QString& path, int baud)
+PosixSerialTransport::PosixSerialTransport(const QString& path, int baud, int stallMs)
     : m_path(path)
     , m_baud(baud)
+    , m_stallMs(stallMs)
 {
 }
 
@@ -37,15 +39,30 @@ unsigned int PosixSerialTransport::speedFor(int baud)
     }
 }
 
+int PosixSerialTransport::rateFor(int baud)
+{
+    switch (speedFor(baud)) {
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 9600;
+    }
+}
+
 bool PosixSerialTransport::open()
 {
     if (isOpen())
         return true;
     const QByteArray name = QFile::encodeName(m_path);
+    // The open itself may wait while the link to the printer comes up.
     m_fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0)
         return false;
-    if (!configure()) {
+    // Writes must not block: a printer that stops reading cannot hold one.
+    const int flags = fcntl(m_fd, F_GETFL);
+    if (flags < 0 || fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) != 0 || !configure()) {
         close();
         return false;
     }
@@ -84,15 +101,35 @@ bool PosixSerialTransport::write(const char* data, int length)
 {
     if (!isOpen())
         return false;
+    // 10 bits a byte at the line's rate, twice over, plus one stall.
+    const qint64 budgetMs = m_stallMs + qint64(length) * 10 * 1000 * 2 / rateFor(m_baud);
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
     int done = 0;
     while (done < length) {
         const ssize_t n = ::write(m_fd, data + done, size_t(length - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n > 0) {
+            done += int(n);
+            sinceProgress.restart();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        const qint64 waitMs = qMin(m_stallMs - sinceProgress.elapsed(), budgetMs - total.elapsed());
+        if (waitMs <= 0) {
+            m_stuck = true;
             return false;
         }
-        done += int(n);
+        pollfd p{m_fd, POLLOUT, 0};
+        const int r = ::poll(&p, 1, int(waitMs));
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return false;
     }
     return true;
 }
@@ -110,8 +147,10 @@ bool PosixSerialTransport::flush(int timeoutMs)
             return false;
         if (pending <= 0)
             return true;
-        if (clock.elapsed() >= timeoutMs)
+        if (clock.elapsed() >= timeoutMs) {
+            m_stuck = true;
             return false;
+        }
         usleep(5 * 1000);
     }
 }
@@ -119,7 +158,11 @@ bool PosixSerialTransport::flush(int timeoutMs)
 void PosixSerialTransport::close()
 {
     if (m_fd >= 0) {
+        // Bytes the printer never took would keep close() waiting for them.
+        if (m_stuck)
+            tcflush(m_fd, TCOFLUSH);
         ::close(m_fd);
         m_fd = -1;
+        m_stuck = false;
     }
 }

@@ -4,17 +4,16 @@
 #include "report/emailaddress.h"
 #include "report/mimemessage.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <climits>
+
 namespace {
 
-bool isAsciiDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+// Bytes taken from the socket at a time; also the most its buffer holds.
+const int kReadChunk = 16 * 1024;
 
 bool breaksLine(const QString& text)
 {
@@ -58,6 +57,9 @@ SmtpClient::SmtpClient(const QString& host, int port, ConnectionType connectionT
     , connectionTimeout(5000)
     , responseTimeout(5000)
     , sendMessageTimeout(60000)
+    , dataTimeout(600000)
+    , deadline(QDeadlineTimer::Forever)
+    , dataSent(false)
     , responseCode(0)
 {
     setConnectionType(connectionType);
@@ -82,6 +84,8 @@ void SmtpClient::setConnectionType(ConnectionType ct)
         break;
     }
     }
+    // What a flooding server sends waits in the kernel, not here.
+    socket->setReadBufferSize(kReadChunk);
     connect(socket, &QAbstractSocket::stateChanged, this, &SmtpClient::socketStateChanged);
     connect(socket, &QAbstractSocket::errorOccurred, this, &SmtpClient::socketError);
     connect(socket, &QIODevice::readyRead, this, &SmtpClient::socketReadyRead);
@@ -108,6 +112,11 @@ int SmtpClient::getResponseTimeout() const { return responseTimeout; }
 void SmtpClient::setResponseTimeout(int msec) { responseTimeout = msec; }
 int SmtpClient::getSendMessageTimeout() const { return sendMessageTimeout; }
 void SmtpClient::setSendMessageTimeout(int msec) { sendMessageTimeout = msec; }
+int SmtpClient::getDataTimeout() const { return dataTimeout; }
+void SmtpClient::setDataTimeout(int msec) { dataTimeout = msec; }
+QDeadlineTimer SmtpClient::getDeadline() const { return deadline; }
+void SmtpClient::setDeadline(QDeadlineTimer d) { deadline = d; }
+bool SmtpClient::messageSent() const { return dataSent; }
 QTcpSocket* SmtpClient::getSocket() { return socket; }
 
 bool SmtpClient::connectToHost()
@@ -122,7 +131,7 @@ bool SmtpClient::connectToHost()
         break;
     }
 
-    if (!socket->waitForConnected(connectionTimeout)) {
+    if (!socket->waitForConnected(remainingMs(boundedBy(connectionTimeout)))) {
         emit smtpError(ConnectionTimeoutError);
         return false;
     }
@@ -150,7 +159,7 @@ bool SmtpClient::connectToHost()
             }
             // Bytes that came before the handshake were never protected by
             // TLS; a server that sends them is not trusted any further.
-            if (socket->bytesAvailable() > 0) {
+            if (socket->bytesAvailable() > 0 || reader.buffered() > 0) {
                 qDebug("SMTP: unexpected data after STARTTLS, connection dropped");
                 socket->abort();
                 return false;
@@ -158,7 +167,7 @@ bool SmtpClient::connectToHost()
 
             auto* ssl = static_cast<QSslSocket*>(socket);
             ssl->startClientEncryption();
-            if (!ssl->waitForEncrypted(connectionTimeout)) {
+            if (!ssl->waitForEncrypted(remainingMs(boundedBy(connectionTimeout)))) {
                 qDebug() << ssl->errorString();
                 emit smtpError(ConnectionTimeoutError);
                 return false;
@@ -268,8 +277,10 @@ bool SmtpClient::sendMail(MimeMessage& email)
 
         writeData(dataBlock(email.toString()) + "\r\n");
 
+        // From here on the server may take the message at any moment.
+        dataSent = true;
         sendMessage(QStringLiteral("."));
-        waitForResponse();
+        waitForResponse(dataTimeout);
         if (responseCode != 250)
             return false;
     } catch (const StepException&) {
@@ -293,37 +304,40 @@ void SmtpClient::quit()
 
 void SmtpClient::waitForResponse()
 {
+    waitForResponse(responseTimeout);
+}
+
+void SmtpClient::waitForResponse(int timeoutMs)
+{
+    // One deadline for the whole reply, however many lines it has.
+    const QDeadlineTimer replyDeadline = boundedBy(timeoutMs);
+    reader.startReply();
     for (;;) {
-        // A line that is already buffered is read without waiting.
-        if (!socket->canReadLine() && !socket->waitForReadyRead(responseTimeout)) {
-            emit smtpError(ResponseTimeoutError);
-            throw ResponseTimeoutException();
-        }
-
-        while (socket->canReadLine()) {
-            QByteArray line = socket->readLine();
-            const int nul = line.indexOf('\0');
-            if (nul >= 0)
-                line.truncate(nul);
-            responseText = QString::fromUtf8(line);
-
-            const bool ok = line.size() >= 3 && isAsciiDigit(line.at(0)) && isAsciiDigit(line.at(1))
-                && isAsciiDigit(line.at(2));
-            responseCode = ok ? responseText.leftRef(3).toInt() : 0;
-
+        SmtpReplyReader::Line line;
+        switch (reader.next(&line)) {
+        case SmtpReplyReader::GotLine:
+            responseText = line.text;
+            responseCode = line.code;
             if (responseCode / 100 == 4)
                 emit smtpError(TransientReplyError);
             if (responseCode / 100 == 5)
                 emit smtpError(PermanentReplyError);
-
-            // "250 text" and a bare "250" end the reply; "250-" continues it.
-            if (responseText.size() >= 4) {
-                const QChar sep = responseText.at(3);
-                if (sep == QLatin1Char(' ')
-                    || (ok && (sep == QLatin1Char('\r') || sep == QLatin1Char('\n'))))
-                    return;
-            }
+            if (line.last)
+                return;
+            continue;
+        case SmtpReplyReader::TooLong:
+            qDebug("SMTP: reply over its size limit, connection dropped");
+            socket->abort();
+            throw ReplyTooLongException();
+        case SmtpReplyReader::NeedMore:
+            break;
         }
+        if (socket->bytesAvailable() <= 0
+            && (replyDeadline.hasExpired() || !socket->waitForReadyRead(remainingMs(replyDeadline)))) {
+            emit smtpError(ResponseTimeoutError);
+            throw ResponseTimeoutException();
+        }
+        reader.append(socket->read(kReadChunk));
     }
 }
 
@@ -337,14 +351,27 @@ void SmtpClient::sendMessage(const QString& text)
 void SmtpClient::writeData(const QByteArray& bytes)
 {
     // One deadline for the whole write, however many chunks it takes.
-    const QDeadlineTimer deadline(sendMessageTimeout);
+    const QDeadlineTimer writeDeadline = boundedBy(sendMessageTimeout);
     socket->write(bytes);
     do {
-        if (!socket->waitForBytesWritten(int(deadline.remainingTime()))) {
+        if (writeDeadline.hasExpired() || !socket->waitForBytesWritten(remainingMs(writeDeadline))) {
             emit smtpError(SendMessageTimeoutError);
             throw SendMessageTimeoutException();
         }
     } while (socket->bytesToWrite() > 0);
+}
+
+QDeadlineTimer SmtpClient::boundedBy(int msec) const
+{
+    const QDeadlineTimer own(msec < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msec));
+    return deadline < own ? deadline : own;
+}
+
+int SmtpClient::remainingMs(const QDeadlineTimer& d)
+{
+    if (d.isForever())
+        return -1;
+    return int(qMin<qint64>(d.remainingTime(), INT_MAX));
 }
 
 void SmtpClient::socketStateChanged(QAbstractSocket::SocketState) {}

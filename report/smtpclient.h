@@ -1,6 +1,9 @@
 #pragma once
 
+#include "report/smtpreply.h"
+
 #include <QAbstractSocket>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -8,8 +11,9 @@ class MimeMessage;
 class QTcpSocket;
 
 // Sends one mail to an SMTP submission server, waiting for every reply with
-// a bounded blocking wait. TLS connections always verify the server's
-// certificate and host name; a login is only ever sent over TLS.
+// a bounded blocking wait: each reply has one deadline for all its lines and
+// a size cap. TLS connections always verify the server's certificate and
+// host name; a login is only ever sent over TLS.
 class SmtpClient : public QObject
 {
     Q_OBJECT
@@ -53,6 +57,17 @@ public:
     void setResponseTimeout(int msec);
     int getSendMessageTimeout() const;
     void setSendMessageTimeout(int msec);
+    // Bounds the wait for the server's answer to the end of the message
+    // data (-1: up to the deadline); servers may take minutes to accept a
+    // message.
+    int getDataTimeout() const;
+    void setDataTimeout(int msec);
+    // No wait of any step goes past this moment (default: none).
+    QDeadlineTimer getDeadline() const;
+    void setDeadline(QDeadlineTimer deadline);
+    // The whole message and its final "." went out: the server may have
+    // taken it even when its answer never came.
+    bool messageSent() const;
     QTcpSocket* getSocket();
 
     bool connectToHost();
@@ -76,10 +91,16 @@ protected:
     class SendMessageTimeoutException : public StepException {};
     // Raised for a command that would break the dialogue (CR or LF inside).
     class RefusedTextException : public StepException {};
+    // A reply line or a whole reply over its size cap.
+    class ReplyTooLongException : public StepException {};
 
     void sendMessage(const QString& text);
     void waitForResponse();
+    void waitForResponse(int timeoutMs);
     void writeData(const QByteArray& bytes);
+    // The sooner of now + msec and the overall deadline.
+    QDeadlineTimer boundedBy(int msec) const;
+    static int remainingMs(const QDeadlineTimer& deadline);
 
     QTcpSocket* socket;
     QString host;
@@ -92,6 +113,10 @@ protected:
     int connectionTimeout;
     int responseTimeout;
     int sendMessageTimeout;
+    int dataTimeout;
+    QDeadlineTimer deadline;
+    bool dataSent;
     QString responseText;
     int responseCode;
+    SmtpReplyReader reader;
 };

@@ -5,11 +5,15 @@
 # from the lists until a fresh machine fails.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-checker="$top/../shared/tools/check-packages"
+# The checker sits beside the checkout; worktrees one level deeper find it too.
+checker=${PELORIN_CHECK_PACKAGES:-}
+for c in "$top/../shared/tools/check-packages" "$top/../../shared/tools/check-packages"; do
+    [ -n "$checker" ] || { [ -x "$c" ] && checker=$c; }
+done
 "$top/scripts/setup-deps.sh"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if [ ! -x "$checker" ]; then
-    echo "check-package-lists: $checker not found; package lists not checked" >&2
+if [ -z "$checker" ]; then
+    echo "check-package-lists: check-packages not found beside the checkout; package lists not checked" >&2
     exit 0
 fi
 set --

@@ -29,12 +29,15 @@ int main(int argc, char* argv[])
     const bool first = args.at(5) == QLatin1String("1");
 
     const char* text = "Failed to send mail!";
-    switch (MailSend::deliver(to, args.at(2), args.at(3), attachment, QStringLiteral("video/x-msvideo"), first)) {
+    const QDeadlineTimer deadline(MailSend::timeouts().overallMs);
+    switch (MailSend::deliver(to, args.at(2), args.at(3), attachment, QStringLiteral("video/x-msvideo"), first,
+                              deadline)) {
     case MailSend::Sent: text = "OK"; break;
     case MailSend::AttachmentUnreadable: text = "Failed to open attachment file"; break;
     case MailSend::ConnectFailed: text = "Failed to connect to host!"; break;
     case MailSend::LoginFailed: text = "Failed to login!"; break;
-    case MailSend::SendFailed: break;
+    case MailSend::SendFailed:
+    case MailSend::NotConfirmed: break;
     }
     std::fputs(text, stdout);
     std::fflush(stdout);

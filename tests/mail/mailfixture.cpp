@@ -67,12 +67,12 @@ bool TestPki::makeCert(const QString& kind, const QString& ca, const QString& sa
 }
 
 SmtpTestServer::SmtpTestServer(const QString& mode, const QString& cert, const QString& key, const QString& user,
-                               const QString& password)
+                               const QString& password, const QStringList& extra)
 {
     m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_proc.start(QStringLiteral("/usr/bin/python3"),
-                 {mailTestScript(QStringLiteral("smtp_server.py")), "--mode", mode, "--cert", cert, "--key", key,
-                  "--outdir", m_dir.path(), "--user", user, "--password", password});
+                 QStringList{mailTestScript(QStringLiteral("smtp_server.py")), "--mode", mode, "--cert", cert, "--key", key,
+                  "--outdir", m_dir.path(), "--user", user, "--password", password} + extra);
     if (m_proc.waitForStarted(5000))
         m_port = readPort(m_proc);
 }

@@ -31,8 +31,9 @@ class SmtpTestServer
 {
 public:
     // mode: "ssl", "starttls" or "notls"
+    // extra: further options of smtp_server.py (a slow or refusing server).
     SmtpTestServer(const QString& mode, const QString& cert, const QString& key, const QString& user,
-                   const QString& password);
+                   const QString& password, const QStringList& extra = QStringList());
     ~SmtpTestServer();
     int port() const { return m_port; }
     QStringList mails() const;          // .eml paths in arrival order

@@ -6,10 +6,16 @@
 # first and, at the end, the JSON list of what the client sent. A reply
 # {"send": text, "tls": true} is sent in the clear and then followed by a TLS
 # handshake as server, with the certificate and key of argv[2] and argv[3].
+# {"trickle": text, "pieces": n, "every": s} sends text in n pieces, one each
+# s seconds. {"flood": text, "limit": bytes} sends text again and again until
+# the client stops reading or closes, or limit bytes went out; what was sent
+# is noted as "<flooded N>" among the received items. {"send": text,
+# "delay": s} waits s seconds before it sends.
 import json
 import socket
 import ssl
 import sys
+import time
 
 replies = json.loads(sys.argv[1])
 srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -44,7 +50,31 @@ try:
                 break
             received.append(item.decode("utf-8", "replace"))
             in_data = False
-        if isinstance(reply, dict):
+        if isinstance(reply, dict) and "trickle" in reply:
+            data = reply["trickle"].encode()
+            n = max(1, int(reply.get("pieces", len(data))))
+            step = (len(data) + n - 1) // n
+            try:
+                for i in range(0, len(data), step):
+                    if i:
+                        time.sleep(float(reply.get("every", 0.3)))
+                    conn.sendall(data[i:i + step])
+            except OSError:
+                break
+        elif isinstance(reply, dict) and "flood" in reply:
+            chunk = reply["flood"].encode() * max(1, 65536 // max(1, len(reply["flood"])))
+            limit = int(reply.get("limit", 1 << 30))
+            sent = 0
+            conn.settimeout(3)
+            try:
+                while sent < limit:
+                    sent += conn.send(chunk)
+            except OSError:
+                pass
+            received.append("<flooded %d>" % sent)
+            break
+        elif isinstance(reply, dict):
+            time.sleep(float(reply.get("delay", 0)))
             conn.sendall(reply["send"].encode())
             if reply.get("tls"):
                 ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -1,7 +1,9 @@
 # Real SMTP server for the mail tests (aiosmtpd): implicit TLS, STARTTLS or no
 # TLS at all, with login required. Prints "PORT <n>" once it listens; every
 # accepted mail is stored as mailNNN.eml with mailNNN.json (envelope); every
-# AUTH command seen is noted in auth.log.
+# AUTH command seen is noted in auth.log. --confirm-delay S stores the mail
+# and answers the end of its data only S seconds later (a slow server);
+# --refuse-data answers it with 554 and stores nothing.
 import argparse
 import asyncio
 import json
@@ -19,6 +21,8 @@ ap.add_argument("--key")
 ap.add_argument("--outdir", required=True)
 ap.add_argument("--user", required=True)
 ap.add_argument("--password", required=True)
+ap.add_argument("--confirm-delay", type=float, default=0.0)
+ap.add_argument("--refuse-data", action="store_true")
 args = ap.parse_args()
 warnings.simplefilter("ignore")
 logging.getLogger("mail.log").setLevel(logging.CRITICAL)
@@ -41,6 +45,8 @@ class Handler:
         self.count = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if args.refuse_data:
+            return "554 message refused"
         self.count += 1
         base = os.path.join(args.outdir, "mail%03d" % self.count)
         meta = {
@@ -51,6 +57,8 @@ class Handler:
         }
         write_atomic(base + ".eml", envelope.original_content or envelope.content)
         write_atomic(base + ".json", json.dumps(meta).encode())
+        if args.confirm_delay > 0:
+            await asyncio.sleep(args.confirm_delay)
         return "250 OK queued"
 
 

@@ -1,11 +1,13 @@
 #include "core/camcfg.h"
 #include "core/devicesettings.h"
 #include "core/gdata.h"
+#include "report/mailsend.h"
 #include "tests/mail/mailfixture.h"
 #include "tests/support/testroot.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -51,6 +53,8 @@ private slots:
     void init();
     void historyExport_data();
     void historyExport();
+    void slowServer_data();
+    void slowServer();
     void attachmentThroughClient_data();
     void attachmentThroughClient();
     void unusableRecipients_data();
@@ -95,6 +99,7 @@ void TestReportMail::initTestCase()
 
 void TestReportMail::init()
 {
+    MailSend::setTimeouts(MailSend::Timeouts());
     m_cfg.m_strEmailAddress = QStringLiteral("Please Input Email");
     QFile::remove(m_root.path("/root/CAMCFG/result.txt"));
     QFile::remove(m_root.path("/tmp/pupil_video.avi"));
@@ -194,6 +199,44 @@ void TestReportMail::historyExport()
     QVERIFY2(longest <= 998, qPrintable(QString::number(longest)));
 }
 
+void TestReportMail::slowServer_data()
+{
+    QTest::addColumn<QStringList>("serverOptions");
+    QTest::addColumn<int>("overallMs");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("sslMails");
+    QTest::newRow("confirmed after 1.5 s with a 500 ms reply time-out")
+        << QStringList{"--confirm-delay", "1.5"} << 60000 << "OK" << 1;
+    QTest::newRow("not confirmed within the overall bound")
+        << QStringList{"--confirm-delay", "6"} << 2500 << "Failed to send mail!" << 1;
+    QTest::newRow("refused after the data") << QStringList{"--refuse-data"} << 60000 << "Failed to send mail!" << 0;
+}
+
+// Once the message went out it is never sent again on the other port.
+void TestReportMail::slowServer()
+{
+    QFETCH(QStringList, serverOptions);
+    QFETCH(int, overallMs);
+    QFETCH(QString, result);
+    QFETCH(int, sslMails);
+    MailSend::Timeouts t;
+    t.responseMs = 500;
+    t.overallMs = overallMs;
+    MailSend::setTimeouts(t);
+    SmtpTestServer ssl(QStringLiteral("ssl"), m_pki.cert("good"), m_pki.key("good"), kUser, kPassword, serverOptions);
+    SmtpTestServer startTls(QStringLiteral("starttls"), m_pki.cert("good"), m_pki.key("good"), kUser, kPassword);
+    usePorts(ssl.port(), startTls.port());
+    m_data.m_strReportEmail = QString::fromLatin1(kTo);
+    m_data.m_strReportHtml = QStringLiteral("<table><tr><td>x</td></tr></table>");
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_data.smtpSendReport(), result);
+    QVERIFY2(clock.elapsed() < overallMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(ssl.mails().size(), sslMails);
+    QCOMPARE(startTls.mails().size(), 0);
+    QCOMPARE(startTls.authCommands(), QStringList());
+}
+
 void TestReportMail::attachmentThroughClient_data()
 {
     QTest::addColumn<QString>("path");
@@ -235,6 +278,9 @@ void TestReportMail::unusableRecipients_data()
     QTest::newRow("line break") << "a@b.test\r\nRCPT TO:<x@evil.test>";
     QTest::newRow("option-like") << "-oQ/tmp/x@evil.test";
     QTest::newRow("no @") << "doctor";
+    QTest::newRow("non-ASCII local part") << QString::fromUtf8("zoë@clinic.test");
+    QTest::newRow("non-ASCII domain") << QString::fromUtf8("doctor@klinik-müller.test");
+    QTest::newRow("full-width at sign") << QString::fromUtf8("doctor＠clinic.test");
 }
 
 // Nothing is sent, nothing is copied, and the callers get their failure text.
@@ -485,9 +531,24 @@ sys.stdout.write(outs[min(len(runs), len(outs)) - 1])
     QVERIFY(!QFile::exists(m_root.path("/tmp/Amy_Female_2019-05-04_202403011015.avi")));
 }
 
-// Runs last: every message logged by the tests above.
+// Runs last: every message logged by the tests above, and those of a login
+// refused and a mail sent here, so that it holds when run alone too.
 void TestReportMail::noSecretInAnyLog()
 {
+    {
+        SmtpTestServer refusing(QStringLiteral("ssl"), m_pki.cert("good"), m_pki.key("good"), kUser, "other");
+        SmtpTestServer ssl(QStringLiteral("ssl"), m_pki.cert("good"), m_pki.key("good"), kUser, kPassword);
+        usePorts(refusing.port(), closedPort());
+        m_data.m_strReportEmail = QString::fromLatin1(kTo);
+        m_data.m_strReportHtml = QStringLiteral("<table></table>");
+        QCOMPARE(m_data.smtpSendReport(), QStringLiteral("Failed to connect to host!"));
+        usePorts(ssl.port(), closedPort());
+        m_root.write(QStringLiteral("/root/CAMCFG/result.txt"),
+                     "Amy,Female,2019-05-04|2024-03-01 10:15,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n");
+        writeVideo();
+        QCOMPARE(m_data.smtpSendVideoReport(QString::fromLatin1(kTo)), QStringLiteral("OK"));
+        QCOMPARE(ssl.mails().size(), 1);
+    }
     const QByteArray pw(kPassword);
     const QStringList secrets{
         QString::fromLatin1(pw),

@@ -5,6 +5,7 @@
 #include "tests/mail/mailfixture.h"
 #include "tests/support/testroot.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using Errors = QList<int>;
@@ -44,6 +45,10 @@ private slots:
     void dataIsDotStuffedWithCrLf();
     void loginRefusedWithoutTls();
     void refusedConnection();
+    void hostileReplies_data();
+    void hostileReplies();
+    void dataConfirmation_data();
+    void dataConfirmation();
 
 private:
     TestRoot m_root;
@@ -190,6 +195,112 @@ void TestSmtpClient::refusedConnection()
     connect(&client, &SmtpClient::smtpError, this, [&](SmtpClient::SmtpError e) { seen << int(e); });
     QVERIFY(!client.connectToHost());
     QCOMPARE(seen, Errors{SmtpClient::ConnectionTimeoutError});
+}
+
+void TestSmtpClient::hostileReplies_data()
+{
+    QTest::addColumn<QJsonArray>("replies");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("flood");  // the peer reports how much it got out
+
+    const QString ehloOk = QStringLiteral("250 ok\r\n");
+    QString continued;
+    for (int i = 0; i < 15; ++i)
+        continued += QStringLiteral("220-still here\r\n");
+    continued += QStringLiteral("220 ready\r\n");
+    const QString greeting = QStringLiteral("220 mail.test ready\r\n");
+    QTest::newRow("continuation line every 300 ms")
+        << QJsonArray{QJsonObject{{"trickle", continued}, {"pieces", 16}, {"every", 0.3}}, ehloOk} << false << false;
+    QTest::newRow("one byte every 300 ms")
+        << QJsonArray{QJsonObject{{"trickle", greeting}, {"pieces", greeting.size()}, {"every", 0.3}}, ehloOk}
+        << false << false;
+    QTest::newRow("greeting without a line end")
+        << QJsonArray{QJsonObject{{"flood", "2"}, {"limit", 256 << 20}}} << false << true;
+    QTest::newRow("endless continuation lines")
+        << QJsonArray{QJsonObject{{"flood", "220-flooding\r\n"}, {"limit", 256 << 20}}} << false << true;
+    QTest::newRow("EHLO answer floods")
+        << QJsonArray{greeting, QJsonObject{{"flood", "250-x\r\n"}, {"limit", 256 << 20}}} << false << true;
+    QTest::newRow("line of 4096 bytes is read")
+        << QJsonArray{QStringLiteral("220 ") + QString(4090, QLatin1Char('x')) + QStringLiteral("\r\n"), ehloOk}
+        << true << false;
+    QTest::newRow("line of 4097 bytes is refused")
+        << QJsonArray{QStringLiteral("220 ") + QString(4091, QLatin1Char('x')) + QStringLiteral("\r\n"), ehloOk}
+        << false << false;
+}
+
+// Each reply has one deadline and a size cap: a trickling or flooding server
+// fails the step within the response time-out, and the client stops reading.
+void TestSmtpClient::hostileReplies()
+{
+    QFETCH(QJsonArray, replies);
+    QFETCH(bool, connected);
+    QFETCH(bool, flood);
+    ScriptedPeer peer(replies);
+    QVERIFY(peer.port() > 0);
+    bool result = !connected;
+    qint64 elapsed = 0;
+    {
+        SmtpClient client(QStringLiteral("127.0.0.1"), peer.port(), SmtpClient::PlainConnection);
+        client.setResponseTimeout(1000);
+        QElapsedTimer clock;
+        clock.start();
+        result = client.connectToHost();
+        elapsed = clock.elapsed();
+    }
+    QCOMPARE(result, connected);
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    const QStringList received = peer.received();
+    if (flood) {
+        QVERIFY(!received.isEmpty());
+        const QString last = received.last();
+        QVERIFY2(last.startsWith(QLatin1String("<flooded ")), qPrintable(last));
+        // What got out is what the kernel buffers hold, far below the limit.
+        QVERIFY2(last.mid(9).chopped(1).toLongLong() < (64 << 20), qPrintable(last));
+    }
+}
+
+void TestSmtpClient::dataConfirmation_data()
+{
+    QTest::addColumn<QJsonValue>("lastReply");
+    QTest::addColumn<int>("dataTimeout");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<bool>("messageSent");
+    QTest::newRow("confirmed after 1.5 s: the reply time-out does not apply")
+        << QJsonValue(QJsonObject{{"send", "250 queued\r\n"}, {"delay", 1.5}}) << 600000 << true << true;
+    QTest::newRow("confirmed too late for the data time-out")
+        << QJsonValue(QJsonObject{{"send", "250 queued\r\n"}, {"delay", 1.5}}) << 500 << false << true;
+    QTest::newRow("refused after the data") << QJsonValue("554 no\r\n") << 600000 << false << true;
+}
+
+// The answer to the end of the data has its own, long time-out; whether it
+// came or not, the client tells that the message went out.
+void TestSmtpClient::dataConfirmation()
+{
+    QFETCH(QJsonValue, lastReply);
+    QFETCH(int, dataTimeout);
+    QFETCH(bool, sent);
+    QFETCH(bool, messageSent);
+    const QString ok = QStringLiteral("250 ok\r\n");
+    ScriptedPeer peer(QJsonArray{"220 hi\r\n", ok, ok, ok, "354 go\r\n", lastReply});
+    bool result = !sent;
+    bool wentOut = !messageSent;
+    {
+        SmtpClient client(QStringLiteral("127.0.0.1"), peer.port());
+        client.setResponseTimeout(500);
+        client.setDataTimeout(dataTimeout);
+        QVERIFY(client.connectToHost());
+        QVERIFY(!client.messageSent());
+        MimeMessage message(true);
+        message.setSender(new EmailAddress(QStringLiteral("s@x.test")));
+        message.addRecipient(new EmailAddress(QStringLiteral("a@x.test")));
+        MimeText text(QStringLiteral("hello"));
+        message.addPart(&text);
+        result = client.sendMail(message);
+        wentOut = client.messageSent();
+    }
+    QCOMPARE(result, sent);
+    QCOMPARE(wentOut, messageSent);
+    QCOMPARE(commandLines(peer.received()).size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestSmtpClient)

@@ -1,8 +1,11 @@
 #include "core/devicepath.h"
+#include "core/deviceroot.h"
 #include "core/gdata.h"
 #include "report/btprintermanager.h"
+#include "report/gdata_print.h"
 #include "tests/support/testroot.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -30,17 +33,32 @@ QString scanResult(const QList<QVariant>& signal)
     return describe(signal.at(0).value<QList<BtDevice>>());
 }
 
+// Short waits, so that a hung tool costs a fraction of a second.
+BtPrinterManager::Timing fastTiming()
+{
+    BtPrinterManager::Timing t;
+    t.scanEndWaitMs = 300;
+    t.pairKillMs = 1000;
+    t.rfcommKillMs = 600;
+    t.defaultScanMs = 700;
+    return t;
+}
+
 } // namespace
 
 class TestBtPrinterManager : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
     void scanParsesColouredOutput();
-    void scanWithoutDurationLastsFourSeconds();
+    void scanOfHostileNames();
+    void scanOfManyDevices();
+    void scanWithoutDurationUsesTheDefault();
     void newScanReportsTheRunningOne();
     void hungScanIsKilledSoTheNextScanWorks();
     void scanWithoutBluetoothctl();
@@ -54,6 +72,8 @@ private:
     QStringList log(const char* tool) const;
     void removeTool(const QString& name);
     QByteArray paper(int expected) const;
+    void waitUntilIdle();
+    qint64 scanAllEvents();
 
     TestRoot* m_root = nullptr;
     GData* m_data = nullptr;
@@ -62,28 +82,52 @@ private:
     QByteArray m_path;
 };
 
+// One device root for all: each test starts from its stand-ins' first state.
+void TestBtPrinterManager::initTestCase()
+{
+    m_root = new TestRoot;
+}
+
+void TestBtPrinterManager::cleanupTestCase()
+{
+    delete m_root;
+}
+
 void TestBtPrinterManager::init()
 {
     m_path = qgetenv("PATH");
-    m_root = new TestRoot;
+    const QDir state(m_root->path(QStringLiteral("/standin")));
+    for (const QString& f : state.entryList({"bluetooth*", "rfcomm*"}, QDir::Files))
+        QVERIFY(QFile::remove(state.filePath(f)));
+    QFile::remove(m_root->path(QStringLiteral("/dev/rfcomm0")));
+    for (const char* tool : {"bluetoothctl", "rfcomm"}) {
+        if (!QFile::exists(DevicePath::toolsDir() + QLatin1Char('/') + QLatin1String(tool)))
+            DeviceRoot::prepare();
+    }
     m_data = new GData;
     g_pData = m_data;
     m_manager = new BtPrinterManager;
+    m_manager->setTiming(fastTiming());
+    PrintTicket::Timing print;
+    print.openRetryStepMs = 30;
+    print.stallMs = 500;
+    PrintTicket::setTiming(print);
 }
 
 void TestBtPrinterManager::cleanup()
 {
     delete m_manager;
     qputenv("PATH", m_path);
+    // Ends the stand-in printer that a bind left running.
     const QString rfcomm = DevicePath::toolsDir() + QStringLiteral("/rfcomm");
-    if (QFile::exists(rfcomm)) {
+    if (QFile::exists(rfcomm) && QFile::exists(m_root->path(QStringLiteral("/standin/rfcomm0.pid")))) {
         QProcess release;
         release.start(rfcomm, {QStringLiteral("release"), QStringLiteral("0")});
         release.waitForFinished(3000);
     }
     g_pData = nullptr;
     delete m_data;
-    delete m_root;
+    PrintTicket::setTiming(PrintTicket::Timing());
 }
 
 void TestBtPrinterManager::scenario(const char* tool, const QByteArray& json)
@@ -116,6 +160,28 @@ QByteArray TestBtPrinterManager::paper(int expected) const
     return bytes;
 }
 
+// Every process of the bind has ended and is gone, and nothing is pending.
+void TestBtPrinterManager::waitUntilIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->findChildren<QProcess*>().isEmpty(), 10000);
+    QTest::qWait(50);
+}
+
+// A scan that ends, as at its time-out, once the stand-in has printed every
+// event, however slowly it started; returns how long the ending took.
+qint64 TestBtPrinterManager::scanAllEvents()
+{
+    const QString marker = m_root->path(QStringLiteral("/standin/bluetoothctl.scanned"));
+    QFile::remove(marker);
+    m_manager->startScan(60000);
+    QElapsedTimer clock;
+    for (clock.start(); !QFile::exists(marker) && clock.elapsed() < 10000;)
+        QTest::qWait(10);
+    clock.restart();
+    QMetaObject::invokeMethod(m_manager, "onScanTimeout");
+    return clock.elapsed();
+}
+
 void TestBtPrinterManager::scanParsesColouredOutput()
 {
     scenario("bluetooth", R"({"scan": [
@@ -130,22 +196,58 @@ void TestBtPrinterManager::scanParsesColouredOutput()
         ["new", "dd:00:00:00:00:04", "Lower Case 4"]
     ]})");
     QSignalSpy spy(m_manager, &BtPrinterManager::scanResultReady);
-    m_manager->startScan(600);
-    QVERIFY(spy.wait(5000));
+    scanAllEvents();
+    QCOMPARE(spy.count(), 1);
     QCOMPARE(scanResult(spy.at(0)),
              QStringLiteral("AA:00:00:00:00:01|Printer A|-40;BB:00:00:00:00:02|Printer B|none;"
-                            "CC:00:00:00:00:03|Known C|-70;EE:00:00:00:00:05||-90;dd:00:00:00:00:04|Lower Case 4|none"));
+                            "CC:00:00:00:00:03|Known C|-70;DD:00:00:00:00:04|Lower Case 4|none;EE:00:00:00:00:05||-90"));
     QCOMPARE(log("bluetoothctl"), (QStringList{"scan on", "scan off", "exit"}));
 }
 
-void TestBtPrinterManager::scanWithoutDurationLastsFourSeconds()
+// Names that try to pass for other lines: one device per line, valid
+// addresses only, compared in upper case, every escape removed.
+void TestBtPrinterManager::scanOfHostileNames()
 {
+    scenario("bluetooth", R"({"scan": [
+        ["new", "BB:00:00:00:00:02", "Printer B"],
+        ["new", "AA:00:00:00:00:01", "Evil\n[NEW] Device BB:00:00:00:00:02 Pwned"],
+        ["new", "CC:00:00:00:00:03", "x\r[NEW] Device BB:00:00:00:00:02 Pwned"],
+        ["raw", "\u001b]0;title\u0007\u001b[2K[NEW] Device DD:00:00:00:00:04 \u001b[1;4mBold\u001b[0m\u001b(B Name"],
+        ["raw", "[NEW] Device ::::::::::::::::: Ghost"],
+        ["new", "ee:00:00:00:00:0f", "Lower"], ["chg", "EE:00:00:00:00:0F", -50],
+        ["raw", "[NEW] Device FF:00:00:00:00:06 )" + QByteArray(5000, 'x') + R"("],
+        ["new", "FF:00:00:00:00:07", "After the long line"]
+    ]})");
+    QSignalSpy spy(m_manager, &BtPrinterManager::scanResultReady);
+    scanAllEvents();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(scanResult(spy.at(0)),
+             QStringLiteral("AA:00:00:00:00:01|Evil|none;BB:00:00:00:00:02|Printer B|none;"
+                            "CC:00:00:00:00:03|x[NEW] Device BB:00:00:00:00:02 Pwned|none;DD:00:00:00:00:04|Bold Name|none;"
+                            "EE:00:00:00:00:0F|Lower|-50;FF:00:00:00:00:07|After the long line|none"));
+}
+
+// A flood of addresses does not grow the list without bound.
+void TestBtPrinterManager::scanOfManyDevices()
+{
+    scenario("bluetooth", R"({"scan": [["new", "66:11:22:33:44:55", "BT-Printer"], ["many", 2000]]})");
+    QSignalSpy spy(m_manager, &BtPrinterManager::scanResultReady);
+    scanAllEvents();
+    QCOMPARE(spy.count(), 1);
+    const auto devices = spy.at(0).at(0).value<QList<BtDevice>>();
+    QCOMPARE(devices.size(), 256);
+    QCOMPARE(devices.last().mac, kMac);
+}
+
+void TestBtPrinterManager::scanWithoutDurationUsesTheDefault()
+{
+    QCOMPARE(BtPrinterManager().timing().defaultScanMs, 4000);
     QSignalSpy spy(m_manager, &BtPrinterManager::scanResultReady);
     QElapsedTimer clock;
     clock.start();
     m_manager->startScan(0);
     QVERIFY(spy.wait(8000));
-    QVERIFY2(clock.elapsed() >= 3900 && clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 680 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(scanResult(spy.at(0)), QStringLiteral("66:11:22:33:44:55|BT-Printer|-58"));
 }
 
@@ -171,14 +273,11 @@ void TestBtPrinterManager::hungScanIsKilledSoTheNextScanWorks()
         {"scan": [["new", "BB:00:00:00:00:02", "Next"]]}]})");
     QSignalSpy spy(m_manager, &BtPrinterManager::scanResultReady);
     QTest::ignoreMessage(QtWarningMsg, "bluetoothctl did not end; killed");
-    QElapsedTimer clock;
-    clock.start();
-    m_manager->startScan(300);
-    QVERIFY(spy.wait(6000));
-    QVERIFY(clock.elapsed() >= 1700);
+    QVERIFY(scanAllEvents() >= fastTiming().scanEndWaitMs);
+    QCOMPARE(spy.count(), 1);
     QCOMPARE(scanResult(spy.at(0)), QStringLiteral("AA:00:00:00:00:01|Hangs|none"));
-    m_manager->startScan(600);
-    QVERIFY(spy.wait(6000));
+    scanAllEvents();
+    QCOMPARE(spy.count(), 2);
     QCOMPARE(scanResult(spy.at(1)), QStringLiteral("BB:00:00:00:00:02|Next|none"));
 }
 
@@ -204,7 +303,7 @@ void TestBtPrinterManager::bindPairsBindsAndPrintsBlank()
              (QStringList{"agent on", "default-agent", "pair " + kMac, "trust " + kMac, "exit"}));
     QCOMPARE(log("rfcomm"), (QStringList{"release 0", "bind 0 " + kMac + " 1"}));
     QCOMPARE(paper(kBlankPrint.size()), kBlankPrint);
-    QTest::qWait(1200);
+    waitUntilIdle();
     QCOMPARE(done.count(), 1);
     QCOMPARE(errors.count(), 0);
 }
@@ -212,7 +311,7 @@ void TestBtPrinterManager::bindPairsBindsAndPrintsBlank()
 void TestBtPrinterManager::bindFailures_data()
 {
     QTest::addColumn<QString>("mac");
-    QTest::addColumn<QByteArray>("bluetooth");
+    QTest::addColumn<QByteArray>("bluetooth");  // stand-in scenario
     QTest::addColumn<QByteArray>("rfcomm");
     QTest::addColumn<QString>("missingTool");
     QTest::addColumn<bool>("ok");
@@ -240,6 +339,12 @@ void TestBtPrinterManager::bindFailures_data()
     QTest::newRow("ALREADY counts as paired")
         << kMac << QByteArray(R"({"pair_reply": ["Failed to pair: org.bluez.Error.ALREADY_EXISTS"]})")
         << QByteArray() << "" << true << "" << "" << true << both;
+    // Pairing is judged only from lines about the chosen address.
+    QTest::newRow("another device paired")
+        << kMac
+        << QByteArray(R"({"pair_reply": ["[CHG] Device AA:00:00:00:00:09 Paired: yes",
+                                         "Failed to pair: org.bluez.Error.AuthenticationFailed"]})")
+        << QByteArray() << "" << false << notPaired << "" << true << QStringList();
     QTest::newRow("bind exits 1") << kMac << QByteArray() << QByteArray(R"({"bind": "fail"})") << "" << false
                                   << notBound << "" << true << both;
     QTest::newRow("bind hangs and is killed") << kMac << QByteArray() << QByteArray(R"({"bind": "hang"})") << ""
@@ -275,7 +380,7 @@ void TestBtPrinterManager::bindFailures()
     m_manager->bindDevice(mac, 1);
     QVERIFY(done.count() == 1 || done.wait(10000));
     QCOMPARE(done.at(0), (QList<QVariant>{ok, mac.trimmed(), 1, err}));
-    QTest::qWait(1200);
+    waitUntilIdle();
     QCOMPARE(done.count(), 1);
     QCOMPARE(errors.count(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty())
@@ -290,16 +395,16 @@ void TestBtPrinterManager::bindFailures()
 void TestBtPrinterManager::secondBindEndsTheFirst()
 {
     const QString first = QStringLiteral("AA:00:00:00:00:01");
-    scenario("bluetooth", R"({"sessions": [{"pair_delay_ms": 3000}, {}]})");
+    scenario("bluetooth", R"({"sessions": [{"pair_delay_ms": 2000}, {}]})");
     QSignalSpy done(m_manager, &BtPrinterManager::bindFinished);
     m_manager->bindDevice(first, 2);
-    QTest::qWait(500);
+    QTest::qWait(300);
     m_manager->bindDevice(kMac, 1);
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.at(0), (QList<QVariant>{false, first, 2, QStringLiteral("绑定已取消")}));
     QVERIFY(done.wait(8000));
     QCOMPARE(done.at(1), (QList<QVariant>{true, kMac, 1, QString()}));
-    QTest::qWait(3500);
+    waitUntilIdle();
     QCOMPARE(done.count(), 2);
     QCOMPARE(log("rfcomm"), (QStringList{"release 0", "bind 0 " + kMac + " 1"}));
 }

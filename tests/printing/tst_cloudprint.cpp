@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -62,6 +63,8 @@ private slots:
     void notConfigured_data();
     void notConfigured();
     void ticketLayouts();
+    void markupInFieldValues_data();
+    void markupInFieldValues();
 
 private:
     void configure(const LoopbackHttpServer& server);
@@ -79,11 +82,16 @@ void TestCloudPrint::init()
     m_data = &m_hub->data;
     m_cfg = &m_hub->cfg;
     m_cfg->m_strNetPrinterID = QStringLiteral("P 01+x");
+    // A silent service costs one second, not thirty.
+    PrintTicket::Timing t;
+    t.cloudTimeoutS = 1;
+    PrintTicket::setTiming(t);
 }
 
 void TestCloudPrint::cleanup()
 {
     m_hub.reset();
+    PrintTicket::setTiming(PrintTicket::Timing());
 }
 
 void TestCloudPrint::configure(const LoopbackHttpServer& server)
@@ -175,9 +183,13 @@ void TestCloudPrint::replies()
     if (hang)
         DeviceSettings::setValue(QStringLiteral("cloudprint/base"), QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
     QString msg = QStringLiteral("x");
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(m_data->httpPrintString(msg), result);
     QCOMPARE(server.requests().size(), hang ? 0 : 1);
     QCOMPARE(silent.hasPendingConnections(), hang);
+    if (hang)  // the set time-out, not the device's 30 s
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestCloudPrint::notConfigured_data()
@@ -237,6 +249,43 @@ void TestCloudPrint::ticketLayouts()
     QDateTime shownUtc = shown;
     shownUtc.setTimeSpec(Qt::UTC);
     QVERIFY2(qAbs(shownUtc.toSecsSinceEpoch() - (reqTime + 5 * 3600)) <= 2, qPrintable(page));
+}
+
+void TestCloudPrint::markupInFieldValues_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("nameLine");
+    QTest::addColumn<QString>("resultLine");
+    QTest::newRow("line break and cut in the name")
+        << "Amy<BR>Lee<CUT>" << "Pass" << QString::fromUtf8("Name: Amy＜BR＞Lee＜CUT＞") << "Screening result: Pass";
+    QTest::newRow("the ticket's own line end in the name")
+        << "A<gpCut/>B" << "Pass" << QString::fromUtf8("Name: A＜gpCut/＞B") << "Screening result: Pass";
+    QTest::newRow("markup in the result") << "Amy" << "<B>Refer</B>" << "Name: Amy"
+                                          << QString::fromUtf8("Screening result: ＜B＞Refer＜/B＞");
+}
+
+// A stored value can never add printer markup to the cloud ticket: the
+// ticket keeps its 30 lines and only its own markup.
+void TestCloudPrint::markupInFieldValues()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, result);
+    QFETCH(QString, nameLine);
+    QFETCH(QString, resultLine);
+    fillSampleResult(*m_data);
+    const QString clean = PrintTicket::cloudResult(*m_data, kPrintTime);
+    m_data->m_strName = name;
+    m_data->m_strScreeningResult = result;
+    const QString ticket = PrintTicket::cloudResult(*m_data, kPrintTime);
+    const QStringList lines = ticket.split(QStringLiteral("<gpCut/>"));
+    QCOMPARE(lines.size(), 31);
+    QCOMPARE(lines.at(0), nameLine);
+    QCOMPARE(lines.at(20), resultLine);
+    QCOMPARE(ticket.count(QLatin1Char('<')), clean.count(QLatin1Char('<')));
+    QCOMPARE(ticket.count(QLatin1Char('>')), clean.count(QLatin1Char('>')));
+    // Bluetooth tickets carry no markup: the name stays as typed there.
+    QVERIFY(PrintTicket::bluetoothResult(*m_data, kPrintTime).contains(QStringLiteral("\nName: ") + name + "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCloudPrint)

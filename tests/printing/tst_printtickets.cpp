@@ -1,5 +1,6 @@
 #include "core/camcfg.h"
 #include "core/common.h"
+#include "core/devicepath.h"
 #include "core/devicesettings.h"
 #include "core/gdata.h"
 #include "report/gdata_print.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -123,6 +125,8 @@ private slots:
     void openFailures();
     void transportFailures_data();
     void transportFailures();
+    void stalledPrinter_data();
+    void stalledPrinter();
     void dispatch_data();
     void dispatch();
 
@@ -141,11 +145,16 @@ void TestPrintTickets::init()
     m_root = &m_hub->root;
     m_data = &m_hub->data;
     m_cfg = &m_hub->cfg;
+    // Open retries of 30, 60 and 90 ms instead of 300, 600 and 900.
+    PrintTicket::Timing t;
+    t.openRetryStepMs = 30;
+    PrintTicket::setTiming(t);
 }
 
 void TestPrintTickets::cleanup()
 {
     m_hub.reset();
+    PrintTicket::setTiming(PrintTicket::Timing());
 }
 
 void TestPrintTickets::linkNodeTo(const QString& target)
@@ -300,7 +309,8 @@ void TestPrintTickets::openFailures()
     clock.start();
     QString text = QStringLiteral("x");
     QCOMPARE(m_data->bluetoothPrintString(text), QStringLiteral("Open printer failed"));
-    QVERIFY2(clock.elapsed() >= 1750, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 175, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(PrintTicket::Timing().openRetryStepMs * 6, 1800);  // about 1.8 s on the device
     QCOMPARE(openDescriptors(), fds);
     if (regularFile)
         QCOMPARE(m_root->read(QStringLiteral("/dev/rfcomm0")), QByteArray());
@@ -347,6 +357,76 @@ void TestPrintTickets::transportFailures()
     QCOMPARE(t.sent, sent);
     QCOMPARE(t.openCalls, failedOpens + 1);
     QVERIFY(!t.isOpen());
+}
+
+void TestPrintTickets::stalledPrinter_data()
+{
+    QTest::addColumn<int>("stopAfter");  // -1: the printer keeps reading
+    QTest::addColumn<QString>("result");
+    QTest::newRow("printer keeps reading: 200 kB arrive whole") << -1 << "OK";
+    QTest::newRow("printer stops reading at once") << 0 << "Printer init failed";
+    QTest::newRow("printer stops after 1000 bytes") << 1000 << "Printer init failed";
+}
+
+// Writes to a printer that stops reading end within the stall time-out and
+// are reported; so is the test page sent after them.
+void TestPrintTickets::stalledPrinter()
+{
+    QFETCH(int, stopAfter);
+    QFETCH(QString, result);
+    PrintTicket::Timing timing = PrintTicket::timing();
+    timing.stallMs = 300;
+    PrintTicket::setTiming(timing);
+    if (stopAfter >= 0)
+        m_root->write(QStringLiteral("/standin/rfcomm.json"),
+                      QStringLiteral("{\"stop_reading_after\": %1}").arg(stopAfter).toUtf8());
+    const QString rfcomm = DevicePath::toolsDir() + QStringLiteral("/rfcomm");
+    QProcess bind;
+    bind.start(rfcomm, {QStringLiteral("bind"), QStringLiteral("0"), QStringLiteral("66:11:22:33:44:55"),
+                        QStringLiteral("1")});
+    QVERIFY(bind.waitForFinished(10000));
+    QCOMPARE(bind.exitCode(), 0);
+
+    QString text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += QStringLiteral("line %1 of a long ticket\n").arg(i, 6, 10, QLatin1Char('0'));
+    if (result != QLatin1String("OK")) {
+        for (int i = 0; i < 2; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^printer (command|text)")));
+    }
+    const QByteArray expected = kSetup + text.toUtf8() + '\n';
+    auto paper = [&](int atLeast) {
+        QElapsedTimer wait;
+        wait.start();
+        QByteArray bytes;
+        while ((bytes = m_root->read(QStringLiteral("/standin/rfcomm0.out"))).size() < atLeast && wait.elapsed() < 10000)
+            QTest::qWait(20);
+        return bytes;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const QString big = m_data->bluetoothPrintString(text);
+    const qint64 bigMs = clock.elapsed();
+    // A printer that reads has all of it before the next job.
+    const QByteArray bigPaper = paper(stopAfter < 0 ? expected.size() : stopAfter);
+    clock.restart();
+    const QString page = m_data->bluetoothPrintTestpage();
+    const qint64 pageMs = clock.elapsed();
+    const QByteArray allPaper = paper(stopAfter < 0 ? expected.size() + kSetup.size() + 30 : stopAfter);
+
+    QProcess release;
+    release.start(rfcomm, {QStringLiteral("release"), QStringLiteral("0")});
+    QVERIFY(release.waitForFinished(10000));
+
+    QCOMPARE(big, result);
+    QCOMPARE(page, result);
+    QVERIFY2(bigMs < 3000 && pageMs < 3000, qPrintable(QStringLiteral("%1 %2").arg(bigMs).arg(pageMs)));
+    if (stopAfter < 0) {
+        QCOMPARE(bigPaper.left(expected.size()), expected);
+        QVERIFY(allPaper.mid(expected.size()).startsWith(kSetup + "Bluetooth Test Page..."));
+    } else {
+        QCOMPARE(allPaper, expected.left(stopAfter));
+    }
 }
 
 void TestPrintTickets::dispatch_data()
