@@ -4,6 +4,7 @@
 #include "update/firmwareupgrader.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QList>
 #include <QModelIndex>
 #include <QString>
@@ -12,6 +13,7 @@
 class QEvent;
 class QKeyEvent;
 class QLineEdit;
+class QStandardItem;
 class QStandardItemModel;
 class QTimer;
 class Ui_MainDialog;
@@ -60,6 +62,35 @@ public:
     void postLowBatteryWarning();
 
     Ui_MainDialog* ui() const { return m_pUi; }
+
+    // ---- Screening, camera, result and history screens
+    // (maindialog_screening.cpp, _camera.cpp, _result.cpp, _history.cpp)
+    void pageCameraInit();
+    void autoStartCamera();
+    // fromTick: a failure box is shown after the tick has returned.
+    void beginTakePhoto(bool fromTick = false);
+    void pageResultShow();
+
+private slots:
+    void showVideoFileOpenFailed();
+
+private:
+    // Opens the camera and shows the camera page, or says it failed.
+    void openCameraPage();
+    void switchFlashOff();
+    void setCameraButtonsEnabled(bool enabled);
+    void sendResultMail(bool automatic);
+    void printWith(int operation);
+    QStandardItem* selectionMark(bool selected) const;
+    void setRowMark(int row, bool selected);
+    QString personKey(int row) const;
+    QStringList selectedKeys() const;
+    void showPersonDetail(int row);
+    QIcon m_iconMarkOn;
+    QIcon m_iconMarkOff;
+
+public:
+    // ---- (end of screening and history)
 
 signals:
     void bindBtPrinterRequest(const QString& mac, int channel);

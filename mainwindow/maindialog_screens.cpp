@@ -17,44 +17,15 @@ void notBuiltYet(const char* handler)
     void MainDialog::signature { notBuiltYet(#signature); }
 
 // Page steps of the tick and page set-up.
-PENDING_HANDLER(timerPageCamera())
 PENDING_HANDLER(timerPageMain())
 PENDING_HANDLER(timerPageWifi())
 PENDING_HANDLER(tableViewWIFIInit())
-PENDING_HANDLER(pageSearchInit())
-PENDING_HANDLER(pageUserDetailInit())
-PENDING_HANDLER(pageMainInfoInputInit())
 PENDING_HANDLER(pageParameterInit())
 PENDING_HANDLER(labelReferralInit())
 
 // Thread signals.
-PENDING_HANDLER(camera_thread_slot(int))
-PENDING_HANDLER(video_thread_slot(int))
 PENDING_HANDLER(device_thread_slot(QString))
-PENDING_HANDLER(onSendVideoReportTimeout())
 PENDING_HANDLER(onBtScanResult(QList<BtDevice>))
-
-// Screening.
-PENDING_HANDLER(on_buttonMale_clicked())
-PENDING_HANDLER(on_buttonFemale_clicked())
-PENDING_HANDLER(on_buttonCamera_clicked())
-PENDING_HANDLER(on_buttonFlash_clicked())
-PENDING_HANDLER(on_buttonPhoto_clicked())
-PENDING_HANDLER(on_buttonFocusAuto_clicked())
-PENDING_HANDLER(on_buttonCameraReturn_clicked())
-PENDING_HANDLER(on_buttonMailResult_clicked())
-PENDING_HANDLER(on_buttonPrintResult_clicked())
-PENDING_HANDLER(on_buttonPrintTestpage_clicked())
-
-// History.
-PENDING_HANDLER(on_buttonHistory_clicked())
-PENDING_HANDLER(on_buttonSearch_clicked())
-PENDING_HANDLER(on_tableViewSearchResult_clicked(const QModelIndex&))
-PENDING_HANDLER(on_buttonUserDetailReturn_clicked())
-PENDING_HANDLER(on_buttonSelectAll_clicked())
-PENDING_HANDLER(on_buttonHistoryDelete_clicked())
-PENDING_HANDLER(on_buttonHistoryPhoto_clicked())
-PENDING_HANDLER(on_buttonHistoryExport_clicked())
 
 // Settings.
 PENDING_HANDLER(on_buttonFactory_clicked())

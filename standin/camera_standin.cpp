@@ -501,8 +501,13 @@ uint32_t StandinCamera::scriptedMarker(uint32_t marker, bool* lit)
 void StandinCamera::buildScene()
 {
     const int w = int(m_width), h = int(m_height);
+    // Unlit, the room is dim enough to record in (preview brightness about
+    // 13); the bright room measures about 27, above the limit of 20.
+    const bool bright = m_brightScene;
+    const unsigned char room = bright ? 12 : 6, skin = bright ? 45 : 22, iris = bright ? 35 : 17,
+                        pupil = bright ? 30 : 15;
     m_sceneLit.assign(size_t(w) * h, 18);
-    m_sceneDark.assign(size_t(w) * h, 12);
+    m_sceneDark.assign(size_t(w) * h, room);
     const double cx = w / 2.0, cy = h / 2.0, ax = w * 0.28, ay = h * 0.45;
     const double px[2] = {cx - w * 0.11, cx + w * 0.11};
     const double py = cy - h * 0.08;
@@ -510,20 +515,20 @@ void StandinCamera::buildScene()
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double fx = (x - cx) / ax, fy = (y - cy) / ay;
-            unsigned char lit = 18, dark = 12;
+            unsigned char lit = 18, dark = room;
             if (fx * fx + fy * fy <= 1.0) {
                 lit = 70;
-                dark = 45;
+                dark = skin;
             }
             for (double ex : px) {
                 const double d = std::hypot(x - ex, y - py);
                 if (d <= pr * 1.8) {   // the iris around the pupil
                     lit = 50;
-                    dark = 35;
+                    dark = iris;
                 }
                 if (d <= pr) {
                     lit = 205;
-                    dark = 30;
+                    dark = pupil;
                 }
                 if (std::hypot(x - (ex + pr * 0.35), y - (py - pr * 0.35)) <= gr) {
                     lit = 255;
@@ -630,6 +635,16 @@ void StandinCamera::setMarkers(const QVector<int>& markers)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_markers = markers;
+}
+
+void StandinCamera::setBrightScene(bool bright)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_brightScene == bright)
+        return;
+    m_brightScene = bright;
+    if (!m_sceneLit.empty())
+        buildScene();
 }
 
 StandinCamera::Stats StandinCamera::stats()

@@ -41,6 +41,7 @@ public:
     void forceFormat(uint32_t width, uint32_t height, uint32_t pixelformat);  // driver's own format
     void shortBuffers(uint32_t bytes);         // QUERYBUF reports this length
     void setMarkers(const QVector<int>& markers);  // per-frame values of the next captured frames
+    void setBrightScene(bool bright);          // unlit room too bright to record in (default: dim)
 
     // --- what happened
     struct Stats
@@ -117,6 +118,7 @@ private:
 
     std::vector<unsigned char> m_sceneLit, m_sceneDark;
     std::vector<std::vector<unsigned char>> m_takes;  // noisy frames: dark ones, then lit ones
+    bool m_brightScene = false;
     uint32_t m_rand = 0x9E3779B9u;
     Stats m_stats;
 };

@@ -3,25 +3,45 @@
 //   fail                         the read request fails
 //   absent                       the device cannot be opened (this time)
 //   sway                         a slow sway of +-8 degrees over 6 s
-// Without a script the device sways.
+// Without a script the device is held by a hand that steadies: it sways by up
+// to 8 degrees when the readings begin (or resume after a pause of a second)
+// and stays within about a degree of level from three seconds on.
 #include "capture/sensors_devices.h"
 #include "standin/motion_script.h"
 
 #include <QDateTime>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
 
-MotionSample swaySample()
+MotionSample tiltSample(double degrees)
 {
-    const double t = double(QDateTime::currentMSecsSinceEpoch() % 6000) / 6000.0;
-    const double tilt = 8.0 * std::sin(2.0 * M_PI * t) * M_PI / 180.0;
+    const double tilt = degrees * M_PI / 180.0;
     MotionSample s;
     s.accY = int16_t(std::lround(-1000.0 * std::sin(tilt)));
     s.accZ = int16_t(std::lround(1000.0 * std::cos(tilt)));
     s.intervalMs = 50;
     return s;
+}
+
+MotionSample swaySample()
+{
+    const double t = double(QDateTime::currentMSecsSinceEpoch() % 6000) / 6000.0;
+    return tiltSample(8.0 * std::sin(2.0 * M_PI * t));
+}
+
+MotionSample steadyingSample()
+{
+    static std::atomic<qint64> last{0};
+    static std::atomic<qint64> start{0};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - last.exchange(now) > 1000)
+        start = now;
+    const double t = double(now - start) / 1000.0;
+    const double amplitude = t < 3.0 ? 8.0 - 7.0 * t / 3.0 : 1.0;
+    return tiltSample(amplitude * std::sin(2.0 * M_PI * t / 2.0));
 }
 
 class SimulatedMotionSensor : public IMotionSensor
@@ -42,7 +62,7 @@ public:
     bool read(MotionSample& sample) override
     {
         if (!m_scripted || m_lines.isEmpty()) {
-            sample = swaySample();
+            sample = steadyingSample();
             return true;
         }
         const QString line = m_lines.first();

@@ -7,9 +7,11 @@
 //   range S MM        a measurement: data ready, range status S, distance MM
 //   notready          one data-ready check that finds nothing
 // "range" and "notready" lines are used from the front; a used line is removed
-// while others follow. Without a script the sensor measures a slow sway around
-// 120 cm, ready 100 ms after each cleared measurement. Every call is recorded
-// in "standin/i2c-<bus>.log".
+// while others follow. Without a script the sensor measures a child who comes
+// closer: 1.4 m when the readings begin (or resume after a pause of a second),
+// about 97 cm from three seconds on, swaying a little; a measurement is ready
+// 100 ms after each cleared one. Every call is recorded in
+// "standin/i2c-<bus>.log".
 #include "capture/sensors_devices.h"
 #include "standin/motion_script.h"
 
@@ -133,8 +135,14 @@ public:
         if (!m_open || !m_ranging)
             return -1;
         if (!m_scripted) {
-            const double t = double(QDateTime::currentMSecsSinceEpoch() % 10000) / 10000.0;
-            result->distanceMm = uint16_t(1325 + std::lround(150.0 * std::sin(2.0 * M_PI * t)));
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now - m_lastRead > 1000)
+                m_approachStart = now;
+            m_lastRead = now;
+            const double t = double(now - m_approachStart) / 1000.0;
+            const double sway = std::sin(2.0 * M_PI * t / 4.0);
+            const double mm = t < 3.0 ? 1400.0 - 305.0 * t / 3.0 + 30.0 * sway : 1095.0 + 10.0 * sway;
+            result->distanceMm = uint16_t(std::lround(mm));
             result->ambientRate = 12;
             result->signalRate = 4000;
             result->spads = 180;
@@ -198,6 +206,8 @@ private:
 
     bool m_open = false;
     bool m_ranging = false;
+    qint64 m_lastRead = 0;
+    qint64 m_approachStart = 0;
     bool m_scripted = false;
     int m_bus = 0;
     uint16_t m_model = 0xEACC;

@@ -199,7 +199,8 @@ void TestMainForm::twinWidgetsReachTheSameAction_data()
         const QString plain = QStringLiteral("button") + t;
         QTest::newRow(t) << plain << plain + "_2";
     }
-    const char* options[] = {"SelectAll", "SelectUS", "SelectIndia", "SelectChina", "SelectEnglish", "SelectChinese",
+    // The select-all caption flips a toggle: its twin test is in tst_historyscreens.
+    const char* options[] = {"SelectUS", "SelectIndia", "SelectChina", "SelectEnglish", "SelectChinese",
                              "SelectSpanish"};
     for (const char* o : options) {
         const QString plain = QStringLiteral("button") + o;

@@ -1,0 +1,282 @@
+// The history: person list with selection marks, one child's tests, delete,
+// a new test for a child of the list and the mailed export.
+#include "mainwindow/maindialog.h"
+
+#include "core/gdata.h"
+#include "dialogs/maildlg.h"
+#include "dialogs/uploaddlg.h"
+#include "mainwindow/historysearch.h"
+#include "mainwindow/mainpages.h"
+#include "mainwindow/rowsmodel.h"
+#include "ui_maindialog.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItem>
+#include <QTableView>
+
+using namespace MainPages;
+
+namespace {
+
+const char kTableLook[] =
+    "QScrollBar:vertical{background:#1E1E1E;padding-top:0px;padding-bottom:0px;padding-left:0px;"
+    "padding-right:0px;border-left:0px solid #d7d7d7;}QScrollBar::handle:vertical{background:#313035;"
+    "border-radius:3px;min-height:80px;}QScrollBar::handle:vertical:hover{background:#313035;}"
+    "QScrollBar::add-line:vertical{background:url(:/images/resource/images/checkout/down.png) center no-repeat;}"
+    "QScrollBar::sub-line:vertical{background:url(:/images/resource/images/checkout/up.png) center no-repeat;}"
+    "QTableView::Item{border:0px solid rgb(63, 61, 72);border-bottom:0px solid rgb(63, 61, 72);}"
+    "#tableViewSearchResult {background-color: rgb(0, 0, 0);selection-background-color: rgb(30, 30, 30);"
+    "color: rgb(243, 243, 243);}";
+
+QString tableLook(const char* viewName)
+{
+    return QString::fromLatin1(kTableLook).replace(QStringLiteral("#tableViewSearchResult"),
+                                                   QLatin1Char('#') + QLatin1String(viewName));
+}
+
+void setUpTable(QTableView* view, QStandardItemModel* model)
+{
+    view->setModel(model);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(50);
+    // Rows never change height: the view need not measure them.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+} // namespace
+
+QStandardItem* newAlignCenterQStandardItem(QString text)
+{
+    auto* item = new QStandardItem(text);
+    item->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
+    return item;
+}
+
+QStandardItem* MainDialog::selectionMark(bool selected) const
+{
+    return new QStandardItem(selected ? m_iconMarkOn : m_iconMarkOff, QString());
+}
+
+void MainDialog::setRowMark(int row, bool selected)
+{
+    if (QStandardItem* mark = m_pModelHistory->item(row, 0))
+        mark->setIcon(selected ? m_iconMarkOn : m_iconMarkOff);
+}
+
+void MainDialog::pageSearchInit()
+{
+    Ui_MainDialog* ui = m_pUi;
+    if (m_iconMarkOn.isNull()) {
+        m_iconMarkOn = QIcon(QStringLiteral(":/pic/checkon.jpg"));
+        m_iconMarkOff = QIcon(QStringLiteral(":/pic/checkoff.jpg"));
+    }
+    m_bSelectAll = false;
+    ui->buttonSelectAll->setIcon(m_iconMarkOff);
+
+    QTableView* view = ui->tableViewSearchResult;
+    if (!m_pModelHistory) {
+        // Freed with the window (on the device it lives as long as the process).
+        m_pModelHistory = new RowsModel(0, 4, this);
+        setUpTable(view, m_pModelHistory);
+        view->setShowGrid(false);
+    }
+    const int widths[] = {60, 250, 125, 180};
+    for (int c = 0; c < 4; ++c)
+        view->setColumnWidth(c, widths[c]);
+    view->setIconSize(QSize(33, 26));
+
+    static_cast<RowsModel*>(m_pModelHistory)->replaceRows({});
+    strFlag.clear();
+    view->setStyleSheet(tableLook("tableViewSearchResult"));
+}
+
+void MainDialog::pageUserDetailInit()
+{
+    QTableView* view = m_pUi->tableViewUserDetail;
+    if (!m_pModelDetail) {
+        m_pModelDetail = new RowsModel(0, 9, this);
+        setUpTable(view, m_pModelDetail);
+    }
+    view->setColumnWidth(0, 220);
+    for (int c = 1; c <= 6; ++c)
+        view->setColumnWidth(c, 90);
+    view->setColumnWidth(7, 60);
+    view->setColumnWidth(8, 120);
+    static_cast<RowsModel*>(m_pModelDetail)->replaceRows({});
+    view->setStyleSheet(tableLook("tableViewUserDetail"));
+}
+
+void MainDialog::on_buttonHistory_clicked()
+{
+    m_pUi->stackedWidgetMain->setCurrentIndex(MainNoMenu);
+    m_pUi->stackedWidgetNoMenu->setCurrentIndex(NoMenuHistory);
+    on_buttonSearch_clicked();
+}
+
+void MainDialog::on_buttonSearch_clicked()
+{
+    pageSearchInit();
+    const QStringList keys = HistorySearch::keys(g_pData->readTestResult(), m_pUi->editSearch->text());
+    QVector<QList<QStandardItem*>> rows;
+    rows.reserve(keys.size());
+    for (const QString& key : keys) {
+        const QStringList columns = HistorySearch::keyColumns(key);
+        rows.append({selectionMark(false), new QStandardItem(columns[0]), new QStandardItem(columns[1]),
+                     new QStandardItem(columns[2])});
+    }
+    static_cast<RowsModel*>(m_pModelHistory)->replaceRows(rows);
+    strFlag = QVector<QString>(keys.size(), QStringLiteral("0")).toList();
+}
+
+void MainDialog::on_buttonSelectAll_clicked()
+{
+    m_bSelectAll = !m_bSelectAll;
+    m_pUi->buttonSelectAll->setIcon(m_bSelectAll ? m_iconMarkOn : m_iconMarkOff);
+    const QString flag = m_bSelectAll ? QStringLiteral("1") : QStringLiteral("0");
+    for (QString& entry : strFlag)
+        entry = flag;
+    static_cast<RowsModel*>(m_pModelHistory)
+        ->setColumnData(0, m_bSelectAll ? m_iconMarkOn : m_iconMarkOff, Qt::DecorationRole);
+}
+
+void MainDialog::on_tableViewSearchResult_clicked(const QModelIndex& index)
+{
+    const int row = index.row();
+    if (row < 0 || row >= strFlag.size())
+        return;
+    if (index.column() != 0) {
+        showPersonDetail(row);
+        return;
+    }
+    qDebug("strFlag[%d]=%s", row, qUtf8Printable(strFlag[row]));
+    const bool selected = strFlag[row] == QLatin1String("0");
+    strFlag[row] = selected ? QStringLiteral("1") : QStringLiteral("0");
+    setRowMark(row, selected);
+    const bool all = HistorySelection::selectAllAfterToggle(m_bSelectAll, strFlag);
+    if (all != m_bSelectAll) {
+        m_bSelectAll = all;
+        m_pUi->buttonSelectAll->setIcon(all ? m_iconMarkOn : m_iconMarkOff);
+    }
+}
+
+void MainDialog::showPersonDetail(int row)
+{
+    const QString name = m_pModelHistory->index(row, 1).data().toString();
+    const QString sex = m_pModelHistory->index(row, 2).data().toString();
+    const QString birthday = m_pModelHistory->index(row, 3).data().toString();
+    m_pUi->stackedWidgetNoMenu->setCurrentIndex(NoMenuUserDetail);
+    m_pUi->labelUserDetailName->setText(name);
+    pageUserDetailInit();
+
+    const QString na = tr("N/A");
+    const QStringList tests = HistorySearch::detailValues(g_pData->readTestResult(), name, sex, birthday);
+    QVector<QList<QStandardItem*>> rows;
+    rows.reserve(tests.size());
+    for (const QString& values : tests) {
+        QList<QStandardItem*> cells;
+        for (const QString& cell : HistorySearch::valueCells(values, na))
+            cells.append(newAlignCenterQStandardItem(cell));
+        rows.append(cells);
+    }
+    static_cast<RowsModel*>(m_pModelDetail)->replaceRows(rows);
+}
+
+void MainDialog::on_buttonUserDetailReturn_clicked()
+{
+    m_pUi->stackedWidgetNoMenu->setCurrentIndex(NoMenuHistory);
+}
+
+QString MainDialog::personKey(int row) const
+{
+    return HistorySearch::rowKey(m_pModelHistory->index(row, 1).data().toString(),
+                                 m_pModelHistory->index(row, 2).data().toString(),
+                                 m_pModelHistory->index(row, 3).data().toString());
+}
+
+QStringList MainDialog::selectedKeys() const
+{
+    QStringList keys;
+    for (int row : HistorySelection::selectedRows(strFlag))
+        keys.append(personKey(row));
+    return keys;
+}
+
+void MainDialog::on_buttonHistoryDelete_clicked()
+{
+    const QStringList keys = selectedKeys();
+    if (keys.isEmpty()) {
+        runMessageBox(tr("No Record Selected"), QString(), QString(), tr("OK"), QString());
+        return;
+    }
+    if (runMessageBox(tr("Delete Records"), QString(), tr("Yes"), QString(), tr("No")) != MessageBoxLeft)
+        return;
+    const QString history = g_pData->readTestResult();
+    if (history.isEmpty()) {
+        runMessageBox(tr("Open File Error"), QString(), QString(), tr("OK"), QString());
+        return;
+    }
+    QString kept = HistorySearch::withoutKeys(history, keys);
+    qDebug("%s", qUtf8Printable(kept));
+    if (g_pData->saveDeleteResult(kept))
+        on_buttonSearch_clicked();
+    else
+        runMessageBox(tr("Save File Error"), QString(), QString(), tr("OK"), QString());
+}
+
+void MainDialog::on_buttonHistoryPhoto_clicked()
+{
+    const QList<int> rows = HistorySelection::selectedRows(strFlag);
+    if (rows.isEmpty()) {
+        runMessageBox(tr("No Record Selected"), QString(), QString(), tr("OK"), QString());
+        return;
+    }
+    if (rows.size() > 1) {
+        runMessageBox(tr("Please select ONE record"), QString(), QString(), tr("OK"), QString());
+        return;
+    }
+    if (!g_pData->m_bTimeSynced) {
+        runMessageBox(tr("Error"), tr("Network is not ready!"), QString(), tr("OK"), QString());
+        return;
+    }
+    const int row = rows.first();
+    g_pData->m_strName = m_pModelHistory->index(row, 1).data().toString();
+    g_pData->m_bMale = m_pModelHistory->index(row, 2).data().toString() == QLatin1String("Male");
+    g_pData->m_dateBirthday =
+        QDate::fromString(m_pModelHistory->index(row, 3).data().toString(), QStringLiteral("yyyy-MM-dd"));
+    openCameraPage();
+}
+
+void MainDialog::on_buttonHistoryExport_clicked()
+{
+    const QStringList keys = selectedKeys();
+    if (keys.isEmpty()) {
+        runMessageBox(tr("No Record Selected"), QString(), QString(), tr("OK"), QString());
+        return;
+    }
+    const QString history = g_pData->readTestResult();
+    if (history.isEmpty()) {
+        runMessageBox(tr("Open File Error"), QString(), QString(), tr("OK"), QString());
+        return;
+    }
+    const QString html = HistorySearch::exportTable(history, keys);
+
+    MailDlg mail(nullptr);
+    mail.exec();
+    if (!mail.m_bSend)
+        return;
+    g_pData->m_strReportEmail = mail.m_strEmail;
+    g_pData->m_strReportHtml = html;
+    UploadDlg send(nullptr);
+    send.m_nType = UploadDlg::TypeSendReport;
+    send.exec();
+    if (send.m_strResult == QLatin1String("OK"))
+        runMessageBox(tr("Success"), QString(), QString(), tr("OK"), QString());
+    else
+        runMessageBox(send.m_strResult, QString(), QString(), tr("OK"), QString());
+}
