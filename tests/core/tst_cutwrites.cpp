@@ -7,6 +7,7 @@
 #include "core/devicepath.h"
 #include "core/filereplacer.h"
 #include "core/gdata.h"
+#include "mainwindow/historysearch.h"
 #include "tests/support/syscallcut.h"
 #include "tests/support/testroot.h"
 
@@ -232,6 +233,22 @@ const char* kindName(Kind k)
     return "?";
 }
 
+// The history screens read every acknowledged record as it was written.
+bool recordsReadable(const QByteArray& file, const QList<QByteArray>& records)
+{
+    const QString history = QString::fromUtf8(file);
+    for (const QByteArray& r : records) {
+        const QString line = QString::fromUtf8(r).trimmed();
+        const QString key = line.section(QLatin1Char('|'), 0, 0);
+        const QStringList k = HistorySearch::keyColumns(key);
+        if (!HistorySearch::keys(history, QString()).contains(key)
+            || HistorySearch::detailValues(history, k.at(0), k.at(1), k.at(2))
+                   != QStringList{line.section(QLatin1Char('|'), 1)})
+            return false;
+    }
+    return true;
+}
+
 bool matchesAt(const QByteArray& text, int from, const QByteArray& pattern, int length)
 {
     if (from + length > text.size() || length > pattern.size())
@@ -420,6 +437,7 @@ void TestCutWrites::cutAtEveryStep()
         QVERIFY2(now.startsWith(c.old), qPrintable(where + ": " + now));
         const int tail = recordLength(now, c.old.size(), c.fresh);
         QVERIFY2(tail >= 0, qPrintable(where + ": " + now));
+        QVERIFY2(recordsReadable(now, {kRecordA, kRecordB}), qPrintable(where + ": " + now));
 
         // The next screening is appended as a line of its own, whatever the
         // cut left behind.
@@ -433,6 +451,7 @@ void TestCutWrites::cutAtEveryStep()
             ++next;
         }
         QVERIFY2(recordLength(after, next, kZoe) == kZoe.size(), qPrintable(where + ": " + after));
+        QVERIFY2(recordsReadable(after, {kRecordA, kRecordB, after.mid(next)}), qPrintable(where + ": " + after));
     }
 }
 
