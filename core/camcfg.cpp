@@ -64,6 +64,11 @@ QString CamCfg::sanitized(const QString& value)
     return out;
 }
 
+bool CamCfg::isStorable(const QString& value)
+{
+    return sanitized(value).size() == value.size();
+}
+
 QString CamCfg::resetDefaultCFG()
 {
     for (int p = 0; p < EntryCount; ++p)
@@ -73,9 +78,14 @@ QString CamCfg::resetDefaultCFG()
 
 QString CamCfg::dogenCurrentCFG()
 {
+    // The entries keep exactly what the line holds, so the running program and
+    // the next start agree.
     QStringList parts;
-    for (int p = 0; p < EntryCount; ++p)
-        parts << sanitized(*entry(p));
+    for (int p = 0; p < EntryCount; ++p) {
+        QString* value = entry(p);
+        *value = sanitized(*value);
+        parts << *value;
+    }
     m_strCurrentCFG = parts.join(QLatin1Char('|'));
     return m_strCurrentCFG;
 }
@@ -143,5 +153,8 @@ QString CamCfg::readCFG4File()
     const int nul = data.indexOf('\0');
     if (nul >= 0)
         data.truncate(nul);
+    // The line has no line end; one added by an editor is not part of the last value.
+    while (data.endsWith('\n') || data.endsWith('\r'))
+        data.chop(1);
     return QString::fromUtf8(data);
 }

@@ -45,6 +45,8 @@ public:
     static QString defaultValue(int pos);
     // Removes what would break the line: "|", CR, LF and NUL.
     static QString sanitized(const QString& value);
+    // True when a typed value can be stored as it stands (none of the above in it).
+    static bool isStorable(const QString& value);
 
 private:
     QString cfgDir() const;

@@ -224,6 +224,10 @@ void MainDialog::storeEmailAddress()
     CamCfg* cfg = g_pData->m_pCamCfg;
     const QString address = m_pUi->labelParamEmailAddressValue->text();
     qDebug("Email Address: %s", qUtf8Printable(address));
+    if (!acceptTypedValue(address)) {
+        pageParameterInit();
+        return;
+    }
     cfg->m_strEmailAddress = address;
     if (address.isEmpty()) {
         m_pUi->labelParamEmailAddressValue->setText(tr("Please Input Email"));
@@ -244,6 +248,10 @@ void MainDialog::storePrinterID()
 {
     CamCfg* cfg = g_pData->m_pCamCfg;
     const QString id = m_pUi->editPrinterID->text().trimmed();
+    if (!acceptTypedValue(id)) {
+        pageMachineIDShow();
+        return;
+    }
     if (cfg->m_strPrinterType == QLatin1String("bt"))
         cfg->m_strBtPrinterID = id;
     else

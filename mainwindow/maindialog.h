@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/updatescreens.h"
 #include "report/btdevice.h"
 #include "update/firmwareupgrader.h"
 
@@ -9,6 +10,8 @@
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 class QEvent;
 class QKeyEvent;
@@ -264,4 +267,37 @@ private:
     QList<BtDevice> m_listBtDevices;
     FirmwareUpgrader m_firmwareUpgrader;
     ProgressDlg* m_pProgressDlg = nullptr;
+
+    // ---- Settings, status row, Wi-Fi, machine-ID and update screens
+    // (maindialog_settings.cpp, _status.cpp, _wifi.cpp, _machineid.cpp, _update.cpp)
+public:
+    void labelTimeoutSettingShow();
+    void pageTimeZoneInit();
+    void pageCountryInit();
+    void labelWirelessShow();
+    void labelTimeShow();
+    void labelBatteryShow();
+    void tableViewWIFIShow();
+    void pageMachineIDShow();
+    void labelMachineIDShow();
+    // The firmware updater, for tests that bound its transfers.
+    FirmwareUpgrader& firmwareUpgrader() { return m_firmwareUpgrader; }
+
+private:
+    void selectRegion(int code);
+    void selectLanguage(int language);
+    void selectReferral(int code);
+    // A calibration offset plus delta, saved in the line and the calibration file.
+    void stepCalibration(std::atomic<int>& offset, QString& entry, class QLabel* value, int delta);
+    void joinSecuredNetwork(const QString& ssid);
+    // True when a typed settings value can be stored; otherwise says why.
+    bool acceptTypedValue(const QString& value);
+
+    int m_nMainPageTicks = 0;
+    int m_nWifiPageTicks = 0;
+    // Set while a tap on the update tile asks an upgrader that is busy.
+    bool m_bUpdateTapWhileBusy = false;
+    UpdateScreens::BoxQueue m_updateBoxes;
+    Q_INVOKABLE void showUpdateBoxes();
+    // ---- (end of the settings screens)
 };

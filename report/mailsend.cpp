@@ -83,8 +83,9 @@ Outcome deliver(const QString& to, const QString& subject, const QString& html, 
 
 bool isPlausibleAddress(const QString& address)
 {
+    // \z is the end of the text; "$" would also match before a final line feed.
     static const QRegularExpression form(QStringLiteral("^[^\\s\\x00-\\x1f\\x7f<>()\\[\\],;:\"@\\\\]+"
-                                                        "@[^\\s\\x00-\\x1f\\x7f<>()\\[\\],;:\"@\\\\]+$"));
+                                                        "@[^\\s\\x00-\\x1f\\x7f<>()\\[\\],;:\"@\\\\]+\\z"));
     // ASCII only: an internationalised address needs a server extension
     // the mail is not sent with.
     for (const QChar c : address) {

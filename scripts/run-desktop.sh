@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the program and starts it on the desktop with the stand-in devices.
 # The device root lives in build/device-root and is kept between runs. A
-# stand-in analysis service answers uploads on 127.0.0.1:18080 and a stand-in
-# time server sets the clock from 127.0.0.1:18123.
+# stand-in analysis service answers uploads on 127.0.0.1:18080, a stand-in
+# time server sets the clock from 127.0.0.1:18123 and a stand-in update server
+# serves updates on 127.0.0.1:18443.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-deps.sh"
@@ -33,7 +34,27 @@ mkdir -p "$PELORIN_ROOT/standin"
 service=$!
 "$top/build/standin-root/standin/bin/time-server" --port 18123 >/dev/null 2>&1 &
 clock=$!
-trap 'kill "$service" "$clock" 2>/dev/null || true' EXIT INT TERM
+
+# The stand-in update server (HTTPS on 127.0.0.1:18443) offers version 2.8.0
+# for every region; its certificate is made once and trusted by device.ini.
+updates="$PELORIN_ROOT/standin/update-server"
+if [ ! -f "$updates/cert.pem" ]; then
+    mkdir -p "$updates"
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+        -keyout "$updates/key.pem" -out "$updates/cert.pem" -days 3650 \
+        -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1
+    for region in us india china; do
+        python3 "$top/standin/tools/update-server" build "$updates/www" --version 2.8.0 --region "$region"
+    done
+fi
+if ! grep -q '^\[update\]' "$ini"; then
+    cp "$updates/cert.pem" "$PELORIN_ROOT/root/CAMCFG/update-ca.pem"
+    printf '\n[update]\nhost=127.0.0.1:18443\n[tls]\nca_bundle=update-ca.pem\n' >> "$ini"
+fi
+python3 "$top/standin/tools/update-server" serve "$updates/www" --port 18443 \
+    --cert "$updates/cert.pem" --key "$updates/key.pem" >/dev/null 2>&1 &
+update_service=$!
+trap 'kill "$service" "$clock" "$update_service" 2>/dev/null || true' EXIT INT TERM
 
 cd "$top/build"
 # Text sizes as on the device's screen.

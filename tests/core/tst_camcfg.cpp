@@ -83,6 +83,14 @@ void TestCamCfg::valuesThatWouldBreakTheLine()
     const QString line = cfg.dogenCurrentCFG();
     QCOMPARE(line.split(QLatin1Char('|')).size(), CamCfg::EntryCount);
     QVERIFY(line.contains(QLatin1String("|AABBCCDD|")));
+    // What stays in memory is what was saved.
+    QCOMPARE(cfg.m_strBtPrinterID, QStringLiteral("AABBCCDD"));
+
+    for (const QString& bad : {QStringLiteral("a|b"), QStringLiteral("a\rb"), QStringLiteral("op@x.org\n"),
+                               QStringLiteral("a") + QChar(0)})
+        QVERIFY2(!CamCfg::isStorable(bad), qPrintable(bad));
+    for (const QString& good : {QString(), QStringLiteral(" PR 0042\t"), QStringLiteral("käthe@example.org")})
+        QVERIFY2(CamCfg::isStorable(good), qPrintable(good));
 }
 
 void TestCamCfg::readFailures_data()
@@ -93,6 +101,11 @@ void TestCamCfg::readFailures_data()
     QTest::newRow("missing file") << QByteArray() << false << QString();
     QTest::newRow("NUL cuts the text") << QByteArray("225|1\0|50", 9) << false << QStringLiteral("225|1");
     QTest::newRow("CAMCFG is a plain file") << QByteArray("x") << true << QString();
+    QTest::newRow("line feed after the line dropped") << QByteArray("0|op@x.org\n") << false
+                                                      << QStringLiteral("0|op@x.org");
+    QTest::newRow("CR LF after the line dropped") << QByteArray("5|Chinese\r\n\r\n") << false
+                                                  << QStringLiteral("5|Chinese");
+    QTest::newRow("line break inside kept") << QByteArray("a\nb|c") << false << QStringLiteral("a\nb|c");
 }
 
 void TestCamCfg::readFailures()

@@ -276,6 +276,7 @@ void TestReportMail::unusableRecipients_data()
     QTest::newRow("placeholder") << "Please Input Email";
     QTest::newRow("blank") << "   ";
     QTest::newRow("line break") << "a@b.test\r\nRCPT TO:<x@evil.test>";
+    QTest::newRow("line feed at the end") << "op@x.org\n";
     QTest::newRow("option-like") << "-oQ/tmp/x@evil.test";
     QTest::newRow("no @") << "doctor";
     QTest::newRow("non-ASCII local part") << QString::fromUtf8("zoë@clinic.test");

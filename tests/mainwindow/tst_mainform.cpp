@@ -1,3 +1,4 @@
+#include "core/camcfg.h"
 #include "hub.h"
 #include "mainwindow/maindialog.h"
 #include "mainwindow/mainpages.h"
@@ -9,6 +10,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTranslator>
+#include <QThread>
+#include <QRegularExpression>
+
+#include <atomic>
 #include <QtTest>
 
 using namespace MainPages;
@@ -208,17 +213,54 @@ void TestMainForm::twinWidgetsReachTheSameAction_data()
     }
 }
 
-// What a tap leaves behind: every stack's page and the log lines it wrote.
+// Lines logged by the GUI thread during a tap, without the time-stamped
+// settings line and the printer scan's own lines, which depend on timing.
+static std::atomic<QStringList*> g_tapLines{nullptr};
+
+static void collectTapLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    static const QRegularExpression timing(
+        QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d Config |\\[LOG\\] |Scan result count|\\d+ : \"|\\[SCAN\\])"));
+    QStringList* lines = g_tapLines.load();
+    if (lines && QThread::currentThread() == qApp->thread() && !timing.match(text).hasMatch())
+        lines->append(text);
+}
+
+// What a tap leaves behind: every stack's page, the boxes it opened (closed
+// unanswered), the settings line and the log lines it wrote. The region and
+// language start outside the options, so that each option changes them.
 static QString tapOutcome(MainDialog* dialog, const QString& button)
 {
     for (QStackedWidget* stack : dialog->findChildren<QStackedWidget*>())
         stack->setCurrentIndex(0);
-    MessageCapture capture;
+    g_pData->m_nRegion = RegionPhilippines;
+    g_pData->m_pCamCfg->m_strLanguage = QStringLiteral("none");
+    QStringList outcome;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&outcome]() {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            QString texts;
+            for (QLabel* label : box->findChildren<QLabel*>())
+                if (label->isVisible())
+                    texts += label->text() + "|";
+            outcome << QStringLiteral("box %1 %2").arg(box->metaObject()->className(), texts);
+            box->reject();
+        }
+    });
+    closer.start(10);
+    QStringList lines;
+    g_tapLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(collectTapLine);
     if (!button.isEmpty())
         dialog->findChild<QPushButton*>(button)->click();
-    QStringList outcome = MessageCapture::lines();
+    // Boxes that open once the tap has returned.
+    QTest::qWait(100);
+    qInstallMessageHandler(previous);
+    g_tapLines = nullptr;
+    outcome << lines;
     for (QStackedWidget* stack : dialog->findChildren<QStackedWidget*>())
         outcome << stack->objectName() + "=" + QString::number(stack->currentIndex());
+    outcome << QStringLiteral("region=%1").arg(g_pData->m_nRegion) << g_pData->m_pCamCfg->dogenCurrentCFG();
     return outcome.join('\n');
 }
 
