@@ -9,11 +9,11 @@
 #include "core/gdata.h"
 #include "mainwindow/historysearch.h"
 #include "tests/support/syscallcut.h"
-#include "tests/support/testroot.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -159,6 +159,33 @@ Case caseFor(Write w)
     }
     return c;
 }
+
+// A device root holding only the folders written here (the stand-in tools
+// of a full test root are not needed, and copying them would cost most of
+// the time).
+class CutRoot
+{
+public:
+    CutRoot()
+        : m_old(qgetenv("PELORIN_ROOT"))
+    {
+        qputenv("PELORIN_ROOT", QFile::encodeName(m_dir.path()));
+        QDir().mkpath(path(QStringLiteral("/root/CAMCFG")));
+        QDir().mkpath(path(QStringLiteral("/tmp")));
+    }
+    ~CutRoot()
+    {
+        if (m_old.isNull())
+            qunsetenv("PELORIN_ROOT");
+        else
+            qputenv("PELORIN_ROOT", m_old);
+    }
+    QString path(const QString& devicePath) const { return m_dir.path() + devicePath; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
 
 void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -308,7 +335,7 @@ void TestCutWrites::orderOfSteps_data()
 void TestCutWrites::orderOfSteps()
 {
     QFETCH(int, durableWrite);
-    TestRoot root;
+    CutRoot root;
     const Case c = caseFor(Write(durableWrite));
     const QString target = root.path(c.file);
     const QByteArray targetName = QFile::encodeName(target);
@@ -392,7 +419,7 @@ void TestCutWrites::cutAtEveryStep()
 {
     QFETCH(int, durableWrite);
     QFETCH(Fault, fault);
-    TestRoot root;
+    CutRoot root;
     const Case c = caseFor(Write(durableWrite));
     const QString target = root.path(c.file);
     const QString folder = QFileInfo(target).absolutePath();
