@@ -20,8 +20,9 @@ constexpr int kDataReadyTries = 4;
 constexpr int kMissesBeforeReinit = 20;
 
 // Reads up to 10 bytes of a power-supply file; the number it holds (0 when
-// it is not one), or fallback when the file cannot be opened or is empty.
-int readPowerSupplyNumber(const QString& devicePath, const char* failLog, int fallback)
+// it is not one) held to [low, high], or fallback when the file cannot be
+// opened or is empty.
+int readPowerSupplyNumber(const QString& devicePath, const char* failLog, int fallback, int low, int high)
 {
     QFile file(DevicePath::path(devicePath));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -37,7 +38,7 @@ int readPowerSupplyNumber(const QString& devicePath, const char* failLog, int fa
     if (nul >= 0)
         text.truncate(nul);
     text.remove(QLatin1Char('\n'));
-    return text.toInt(nullptr, 10);
+    return int(qBound(qint64(low), text.toLongLong(nullptr, 10), qint64(high)));
 }
 
 void switchFlash(const char (&bytes)[4])
@@ -187,17 +188,18 @@ int GData::screenOn()
 int GData::getUSBPresentState()
 {
     return readPowerSupplyNumber(QStringLiteral("/sys/class/power_supply/usb/present"),
-                                 "usb present open_device FAIL", 0);
+                                 "usb present open_device FAIL", 0, 0, 1);
 }
 
 int GData::getBatteryPresentState()
 {
     return readPowerSupplyNumber(QStringLiteral("/sys/class/power_supply/battery/present"),
-                                 "battery present open_device FAIL", 0);
+                                 "battery present open_device FAIL", 0, 0, 1);
 }
 
 int GData::getBatteryPercent()
 {
+    // A capacity is a percentage.
     return readPowerSupplyNumber(QStringLiteral("/sys/class/power_supply/battery/capacity"),
-                                 "battery capacity open_device FAIL", 0) + 10;
+                                 "battery capacity open_device FAIL", 0, 0, 100) + 10;
 }

@@ -1,71 +1,64 @@
 #include "core/common.h"
 
-#include "core/devicesettings.h"
-#include "core/gdata.h"
+#include "core/httpexchange.h"
 
-#include <QEventLoop>
 #include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
 #include <QNetworkInterface>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
+#include <QRandomGenerator>
 #include <QTime>
-#include <QTimer>
 
 namespace {
+
+// Replies (and traces of them) larger than this are refused.
+constexpr qint64 kMaxReplyBytes = 1 << 20;
+// Traces show at most this much of a reply.
+constexpr int kTracedReplyChars = 200;
 
 QString now()
 {
     return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 }
 
-QNetworkRequest makeRequest(const QString& url)
+QString tracedReply(const QString& text)
 {
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setSslConfiguration(DeviceSettings::sslConfiguration());
-    return request;
+    if (text.size() <= kTracedReplyChars)
+        return text;
+    return text.left(kTracedReplyChars) + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 
-// Waits for reply or time-out in a local event loop; returns the reply text or
-// "" (error, empty body or time-out). Reply and manager are released.
-QString waitForReply(QNetworkAccessManager* manager, QNetworkReply* reply, int seconds, const QString& name)
+// Runs the exchange and traces its end the way the helpers always have;
+// the reply text, or "" on error, time-out or an error status.
+QString finishExchange(const HttpExchange::Request& request, int seconds, const QString& name, int* httpStatus)
 {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setInterval(seconds * 1000);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start();
-    if (!reply->isFinished())
-        loop.exec();
+    HttpExchange::Limits limits;
+    limits.maxBodyBytes = kMaxReplyBytes;
+    limits.maxDecodedBytes = kMaxReplyBytes;
+    const HttpExchange::Outcome out = HttpExchange::post(request, seconds * 1000, limits);
     common::saveCHK2File(name + QStringLiteral(" ++ 1"));
-
-    QString result;
-    if (!reply->isFinished() && !timer.isActive()) {
-        QObject::disconnect(reply, nullptr, &loop, nullptr);
-        reply->abort();
+    if (httpStatus)
+        *httpStatus = out.answered ? out.status : 0;
+    if (out.timedOut) {
         common::saveCHK2File(QStringLiteral("[R] F"));
     } else {
-        timer.stop();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const int error = int(reply->error());
-        common::saveCHK2File(QStringLiteral("[R] C [%1] R [%2]").arg(status).arg(error));
-        if (reply->error() == QNetworkReply::NoError) {
-            result = QString::fromUtf8(reply->readAll());
-            common::saveCHK2File(QStringLiteral("[R] P [%1]").arg(result));
-            reply->deleteLater();
-            manager->deleteLater();
+        common::saveCHK2File(QStringLiteral("[R] C [%1] R [%2]").arg(out.status).arg(out.error));
+        if (out.answered && out.error == 0) {
+            const QString result = QString::fromUtf8(out.body);
+            common::saveCHK2File(QStringLiteral("[R] P [%1]").arg(tracedReply(result)));
             return result;
         }
+        if (!out.reason.isEmpty())
+            common::saveCHK2File(QStringLiteral("[R] E [%1]").arg(out.reason));
     }
-    reply->deleteLater();
-    manager->deleteLater();
     common::saveCHK2File(name + QStringLiteral(" --"));
     return QString();
+}
+
+QByteArray boundary()
+{
+    QByteArray random(24, '\0');
+    for (char& c : random)
+        c = char(QRandomGenerator::system()->bounded(256));
+    return "boundary_.oOo._" + random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
 } // namespace
@@ -122,51 +115,52 @@ QString common::GetETNetMACAddress()
     return strMacAddr;
 }
 
-QString common::httpPostRequest(QString url, QByteArray body, int seconds)
+QString common::httpPostRequest(QString url, QByteArray body, int seconds, int* httpStatus)
 {
     saveCHK2File(QStringLiteral("httpPostRequest ++ [S] [%1] [%2] ==1==").arg(url).arg(body.size()));
-    auto* manager = new QNetworkAccessManager(this);
-    QNetworkRequest request = makeRequest(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    QNetworkReply* reply = manager->post(request, body);
-    return waitForReply(manager, reply, seconds, QStringLiteral("httpPostRequest"));
+    HttpExchange::Request request;
+    request.url = QUrl(url);
+    request.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    request.head = body;
+    return finishExchange(request, seconds, QStringLiteral("httpPostRequest"), httpStatus);
 }
 
 QString common::httpPostRequestWithFile(QString url, int seconds, QMap<QString, QString>& fields,
-                                        QString fileField, QString filePath)
+                                        QString fileField, QString filePath, int* httpStatus)
 {
     saveCHK2File(QStringLiteral("httpPostRequestWithFile ++ [S] ==1== [%1] [%2]").arg(url).arg(seconds));
-    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    if (httpStatus)
+        *httpStatus = 0;
+    const QByteArray mark = boundary();
+    QByteArray head;
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(it.key()));
-        part.setBody(it.value().toUtf8());
-        multiPart->append(part);
+        head += "--" + mark + "\r\n"
+                "Content-Type: application/x-www-form-urlencoded\r\n"
+                "Content-Disposition: form-data; name=\"" + it.key().toUtf8() + "\"\r\n\r\n"
+                + it.value().toUtf8() + "\r\n";
         saveCHK2File(QStringLiteral("httpPostRequestWithFile ++ [S] ==2== [%1] [%2]").arg(it.key(), it.value()));
     }
     saveCHK2File(QStringLiteral("httpPostRequestWithFile ++ [S] ==3== [%1] [%2]").arg(fileField, filePath));
-    auto* file = new QFile(filePath, multiPart);
-    const bool opened = file->open(QIODevice::ReadOnly);
-    saveCHK2File(QStringLiteral("httpPostRequestWithFile ++ [S] ==4== [%1]").arg(file->size()));
+    QFile file(filePath);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    saveCHK2File(QStringLiteral("httpPostRequestWithFile ++ [S] ==4== [%1]").arg(file.size()));
     if (!opened) {
         // Nothing worth sending: fail at once instead of posting a broken form.
-        delete multiPart;
         saveCHK2File(QStringLiteral("httpPostRequestWithFile --"));
         return QString();
     }
-    QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("video/mpeg"));
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(fileField, filePath));
-    filePart.setBodyDevice(file);
-    multiPart->append(filePart);
+    head += "--" + mark + "\r\n"
+            "Content-Type: video/mpeg\r\n"
+            "Content-Disposition: form-data; name=\"" + fileField.toUtf8() + "\"; filename=\"" + filePath.toUtf8()
+            + "\"\r\n\r\n";
 
-    auto* manager = new QNetworkAccessManager(this);
-    QNetworkRequest request = makeRequest(url);
-    QNetworkReply* reply = manager->post(request, multiPart);
-    multiPart->setParent(reply);  // the form and its file go with the reply
-    return waitForReply(manager, reply, seconds, QStringLiteral("httpPostRequestWithFile"));
+    HttpExchange::Request request;
+    request.url = QUrl(url);
+    request.headers << qMakePair(QByteArray("Content-Type"), "multipart/form-data; boundary=\"" + mark + '"')
+                    << qMakePair(QByteArray("MIME-Version"), QByteArray("1.0"));
+    request.head = head;
+    request.file = &file;
+    request.fileSize = file.size();
+    request.tail = "\r\n--" + mark + "--\r\n";
+    return finishExchange(request, seconds, QStringLiteral("httpPostRequestWithFile"), httpStatus);
 }

@@ -14,9 +14,12 @@ public:
     explicit common(QObject* parent = nullptr);
 
     QString GetETNetMACAddress();
-    QString httpPostRequest(QString url, QByteArray body, int seconds);
+    // Both return the reply text of a reply below status 400, else "" (error,
+    // time-out, a reply over 1 MB before or after decoding). httpStatus, when
+    // given, receives the status of a whole reply (0 when there was none).
+    QString httpPostRequest(QString url, QByteArray body, int seconds, int* httpStatus = nullptr);
     QString httpPostRequestWithFile(QString url, int seconds, QMap<QString, QString>& fields,
-                                    QString fileField, QString filePath);
+                                    QString fileField, QString filePath, int* httpStatus = nullptr);
 
     static bool saveCHK2File(const QString& text);
     static bool saveLOG2File(const QString& text);

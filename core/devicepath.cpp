@@ -1,5 +1,7 @@
 #include "core/devicepath.h"
 
+#include "core/deviceroot.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -42,12 +44,7 @@ QString program(const QString& name)
 {
     if (name.contains(QLatin1Char('/')))
         return name;
-    if (!root().isEmpty()) {
-        const QFileInfo tool(toolsDir() + QLatin1Char('/') + name);
-        if (tool.isFile() && tool.isExecutable())
-            return tool.absoluteFilePath();
-    }
-    return name;
+    return DeviceRoot::programPath(name);
 }
 
 } // namespace DevicePath

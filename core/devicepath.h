@@ -19,8 +19,8 @@ QString appDir();
 // Folder of the stand-in tools below the root ($PELORIN_ROOT/standin/bin).
 QString toolsDir();
 
-// A program to start: the stand-in tools folder is searched first in a
-// desktop build; otherwise the name is returned for the normal search path.
+// A program to start (DeviceRoot::programPath): in a desktop build the
+// stand-in tools folder, and for the device's own programs only that.
 QString program(const QString& name);
 
 } // namespace DevicePath

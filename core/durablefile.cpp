@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,53 @@
 #include <unistd.h>
 
 namespace DurableFile {
+
+namespace {
+
+// The mask as the kernel reports it; without that, set and put back at once,
+// while only one thread runs (before main).
+mode_t readUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof(line), status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return mode_t(mask & 0777);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+const mode_t g_umask = readUmask();
+
+} // namespace
+
+unsigned processUmask()
+{
+    return unsigned(g_umask);
+}
+
+int removeLeftovers(const QString& path)
+{
+    const QFileInfo target(path);
+    const QDir dir = target.absoluteDir();
+    // mkostemp's six letters and digits after the name and a dot.
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(target.fileName())
+                                     + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QStringList names = dir.entryList({target.fileName() + QStringLiteral(".*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (pattern.match(name).hasMatch() && QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
 
 static mode_t toMode(QFileDevice::Permissions p)
 {
@@ -50,9 +98,7 @@ static mode_t modeFor(const QByteArray& target, QFileDevice::Permissions perms)
     struct stat st {};
     if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~g_umask;
 }
 
 static bool writeAll(int fd, const QByteArray& data)

@@ -20,4 +20,11 @@ bool replace(const QString& tempPath, const QString& target);
 // fsync of the folder holding path.
 bool syncFolderOf(const QString& path);
 
+// Removes what interrupted writes of path left beside it: its temporary
+// files "<path>.XXXXXX". Returns how many were removed.
+int removeLeftovers(const QString& path);
+
+// The process's file mode creation mask, read once at start-up.
+unsigned processUmask();
+
 } // namespace DurableFile

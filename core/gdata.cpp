@@ -82,8 +82,8 @@ void GData::InitConfigParameter()
         cfg->m_strPitchOffset = QString::number(data.pitch);
         cfg->m_strDistanceOffset = QString::number(data.distance);
     } else {
-        m_nPitchOffset = cfg->m_strPitchOffset.toInt();
-        m_nDistanceOffset = cfg->m_strDistanceOffset.toInt();
+        m_nPitchOffset = clampPitchOffset(cfg->m_strPitchOffset.trimmed().toLongLong());
+        m_nDistanceOffset = clampDistanceOffset(cfg->m_strDistanceOffset.trimmed().toLongLong());
     }
 }
 

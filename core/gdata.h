@@ -35,6 +35,12 @@ struct WifiLists
     QStringList m_strListWifiSSID;
     QStringList m_strListSavedSSID;
     QString m_strConnectedSSID;
+    // The names' own bytes, beside the names shown: entry i belongs to entry
+    // i of m_strListWifiSSID or m_strListSavedSSID. A name that is not UTF-8,
+    // holds a zero byte or has blanks at its ends is joined by these.
+    QList<QByteArray> m_listWifiSSIDBytes;
+    QList<QByteArray> m_listSavedSSIDBytes;
+    QByteArray m_baConnectedSSID;
 };
 
 // The data hub: one instance, g_pData, created at start-up and never deleted.
@@ -61,6 +67,8 @@ public:
     // ---- Network and text helpers
     QString urldecode(const char* bytes);
     QString SSIDDecode(const QString& text);
+    // The bytes SSIDDecode reads as UTF-8, before any decoding to text.
+    QByteArray SSIDBytes(const QString& text);
     int hex2dec(char c);
     char dec2hex(short n);
     // ---- (end of helpers)
@@ -124,14 +132,28 @@ public:
     bool getSensorCalibrationData(sensor_calibrate_data_t& data);
     bool setSensorCalibrationData(sensor_calibrate_data_t data);
     bool backupSensorCalibrationData();
+    // Offsets as the sensors can use them (distance within +-10 m, pitch
+    // within +-180 degrees); every offset read from a file is held to these,
+    // so no reading overflows.
+    static int clampDistanceOffset(qint64 millimetres);
+    static int clampPitchOffset(qint64 degrees);
     // ---- (end of screening)
 
     // ---- Wi-Fi and network time
     QString getWIFIInfo();
     void getRSSI();
+    // ssid is a name as shown (m_strListWifiSSID, m_strListSavedSSID); its
+    // bytes are taken from the lists, so the network joined is the one shown.
     bool addWIFI(QString ssid, QString psk);
     bool switchWIFI(QString ssid);
     bool deleteWIFI(QString ssid);
+    // The same for a name given by its bytes.
+    bool addWIFIBytes(const QByteArray& ssid, QString psk);
+    bool switchWIFIBytes(const QByteArray& ssid);
+    bool deleteWIFIBytes(const QByteArray& ssid);
+    // The bytes of a name as shown: from the saved list, then the scan list;
+    // a name in neither is taken as UTF-8.
+    QByteArray wifiNameBytes(const QString& ssid) const;
     bool updateTimeFromeWeb();
     void timerInternetTime();
     // Each reads one wpa_cli output into lists; getWIFIInfo publishes them as

@@ -48,6 +48,11 @@ QString GData::urldecode(const char* bytes)
 
 QString GData::SSIDDecode(const QString& text)
 {
+    return QString::fromUtf8(SSIDBytes(text));
+}
+
+QByteArray GData::SSIDBytes(const QString& text)
+{
     // The Wi-Fi client prints a network name's bytes with C-style escapes.
     const QByteArray in = text.toUtf8();
     QByteArray out;
@@ -78,5 +83,5 @@ QString GData::SSIDDecode(const QString& text)
         }
         out.append(c);
     }
-    return QString::fromUtf8(out);
+    return out;
 }

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         from = at + 4;
     }
 
+    const Sntp::Window window = Sntp::plausibleWindow();
     qint64 last = 0;
     bool any = false;
     for (const QByteArray& d : qAsConst(datagrams)) {
@@ -35,11 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // NTP seconds map to 1968-01-20 .. 2104-02-26.
         if (t < -61505152LL || t >= 4233462144LL)
             Fuzz::fail("time out of the NTP range");
+        if (!Sntp::inWindow(t, window))
+            continue;
         last = t;
         any = true;
     }
     qint64 picked = 0;
-    if (Sntp::pickReply(datagrams, request, &picked) != any || (any && picked != last))
+    if (Sntp::pickReply(datagrams, request, &picked, window) != any || (any && picked != last))
         Fuzz::fail("picked reply is not the last acceptable one");
+    if (any && (picked < window.from || picked > window.to))
+        Fuzz::fail("picked time outside the window");
     return 0;
 }

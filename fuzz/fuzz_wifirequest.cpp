@@ -1,5 +1,6 @@
 // Requests arriving on the Wi-Fi service's "ConnectServer" socket, read in
-// pieces of the sizes the input picks.
+// pieces of the sizes the input picks (at most a line's worth at a time, as
+// the service reads them).
 #include "network/wifiservice/wifiobject.h"
 #include "fuzz/fuzzsupport.h"
 
@@ -10,16 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
     QByteArray buffer;
     while (in.remaining_bytes() > 0) {
-        const size_t piece = in.ConsumeIntegralInRange<size_t>(1, 8192);
+        const size_t piece = in.ConsumeIntegralInRange<size_t>(1, 4098);
         const std::string bytes = in.ConsumeBytesAsString(piece);
         buffer.append(bytes.data(), int(bytes.size()));
-        for (const QString& line : WifiObject::takeRequestLines(buffer)) {
-            if (line.contains(QLatin1Char('\n')))
+        QList<QByteArray> lines;
+        const bool fits = WifiObject::takeRequestLines(buffer, &lines);
+        for (const QByteArray& line : qAsConst(lines)) {
+            if (line.contains('\n'))
                 Fuzz::fail("request line holds a line feed");
-            WifiObject::Request r;
-            if (WifiObject::parseRequest(line, &r)
-                && (r.op.contains(QLatin1Char('|')) || r.ssid.contains(QLatin1Char('|'))))
-                Fuzz::fail("request field holds a separator");
+        }
+        if (!fits) {
+            // The service ends this connection; the next one starts empty.
+            buffer.clear();
+            continue;
         }
         if (buffer.contains('\n'))
             Fuzz::fail("a complete line was left in the buffer");

@@ -1,5 +1,6 @@
 #include "network/cmdutil.h"
 
+#include "core/timing.h"
 #include "network/processrun.h"
 #include "network/wifitext.h"
 #include "network/systemcontrol.h"
@@ -48,13 +49,14 @@ int CmdUtil::timeoutFor(const QString& program)
 {
     const QString name = QFileInfo(program).fileName();
     if (name == QLatin1String("udhcpc"))
-        return 30000;
-    return 10000;
+        return Timing::dhcpMs;
+    return Timing::commandMs;
 }
 
-QByteArray CmdUtil::run(const QString& program, const QStringList& arguments, bool* started, bool* timedOut)
+QByteArray CmdUtil::run(const QString& program, const QStringList& arguments, bool* started, bool* timedOut,
+                        qint64 maxOutput)
 {
-    const ProcessRun::Result r = ProcessRun::run(program, arguments, timeoutFor(program));
+    const ProcessRun::Result r = ProcessRun::run(program, arguments, timeoutFor(program), maxOutput);
     if (started)
         *started = r.started;
     if (timedOut)
@@ -77,18 +79,18 @@ QString CmdUtil::sendCommand(QString command)
 
 QString CmdUtil::sendCommand(QString program, QStringList& arguments)
 {
-    return utf8UpToNul(run(program, arguments, nullptr, nullptr));
+    return utf8UpToNul(run(program, arguments, nullptr, nullptr, ProcessRun::kDefaultMaxOutput));
 }
 
 QString CmdUtil::sendCommand2(QString program, QStringList arguments)
 {
     bool started = false;
-    QByteArray out = run(program, arguments, &started, nullptr);
+    // Only the first 128 bytes are kept; the rest is read and dropped.
+    QByteArray out = run(program, arguments, &started, nullptr, 128);
     if (!started) {
         qDebug("sendCommand2 popen error!\n");
         return QString();
     }
-    out.truncate(128);
     const int nul = out.indexOf('\0');
     if (nul >= 0)
         out.truncate(nul);

@@ -6,8 +6,9 @@
 
 // Runs the external programs that control Wi-Fi, DHCP, power-off and reboot
 // and hands back what they print. Programs are started without a shell; every
-// wait is bounded (wpa_cli 10 s, udhcpc 30 s, others 10 s) and a program that
-// outlives its wait is killed and counts as printing nothing.
+// wait is bounded (wpa_cli 10 s, udhcpc 30 s, others 10 s; see core/timing.h)
+// and a program that outlives its wait is killed and counts as printing
+// nothing.
 class CmdUtil : public QObject
 {
     Q_OBJECT
@@ -46,7 +47,8 @@ public:
 private:
     // Starts program with arguments; output read fully. started=false when it
     // could not be started. timedOut=true when it was killed.
-    QByteArray run(const QString& program, const QStringList& arguments, bool* started, bool* timedOut);
+    QByteArray run(const QString& program, const QStringList& arguments, bool* started, bool* timedOut,
+                   qint64 maxOutput);
 
     QString m_strPowerOff;
     QString m_strReboot;

@@ -2,15 +2,18 @@
 #include "core/gdata.h"
 
 #include "core/devicesettings.h"
+#include "core/timing.h"
 #include "network/sntp.h"
 #include "network/systemcontrol.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QUdpSocket>
 
 namespace {
-const int kWaitMs = 3000;
+// A datagram is read into this much at most; a reply is 48 bytes (68 with a key).
+constexpr qint64 kMaxDatagram = 1024;
 }
 
 bool GData::updateTimeFromeWeb()
@@ -20,30 +23,41 @@ bool GData::updateTimeFromeWeb()
     const int port = DeviceSettings::timePort();
     if (host.isEmpty() || port <= 0 || port > 65535)
         return false;
+    const int waitMs = Timing::timeServerMs;
 
     QUdpSocket socket;
     socket.connectToHost(host, quint16(port));
-    if (!socket.waitForConnected(kWaitMs))
+    if (!socket.waitForConnected(waitMs))
         return false;
 
     const QByteArray req = Sntp::request(Sntp::ntpSeconds(QDateTime::currentSecsSinceEpoch()));
     if (socket.write(req) != req.size())
         return false;
-    if (!socket.waitForReadyRead(kWaitMs))
-        return false;
 
-    QList<QByteArray> datagrams;
-    while (socket.hasPendingDatagrams()) {
-        QByteArray datagram(int(qMax<qint64>(socket.pendingDatagramSize(), 0)), '\0');
-        if (socket.readDatagram(datagram.data(), datagram.size()) < 0)
-            break;
-        datagrams << datagram;
-    }
+    // Datagrams that are no answer (junk, a broken or lying server, a time
+    // outside the plausible window) do not end the wait: reading goes on
+    // until an acceptable reply or the deadline.
+    QDeadlineTimer deadline(waitMs);
     qint64 unixTime = 0;
-    if (!Sntp::pickReply(datagrams, req, &unixTime)) {
-        qDebug("updateTimeFromeWeb: no acceptable reply");
-        return false;
+    bool answered = false;
+    while (!answered && socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime())))) {
+        QList<QByteArray> datagrams;
+        while (socket.hasPendingDatagrams()) {
+            QByteArray datagram(int(kMaxDatagram), '\0');
+            const qint64 n = socket.readDatagram(datagram.data(), datagram.size());
+            if (n < 0)
+                break;
+            datagram.truncate(int(n));
+            datagrams << datagram;
+        }
+        answered = Sntp::pickReply(datagrams, req, &unixTime);
+        if (!answered)
+            qDebug("updateTimeFromeWeb: %d datagrams without an acceptable reply", int(datagrams.size()));
+        if (deadline.hasExpired())
+            break;
     }
+    if (!answered)
+        return false;
     qDebug("updateTimeFromeWeb %lld", static_cast<long long>(unixTime));
     return systemControl()->setClock(unixTime);
 }

@@ -2,6 +2,7 @@
 // and forgetting networks.
 #include "core/gdata.h"
 
+#include "core/timing.h"
 #include "network/cmdutil.h"
 #include "network/dhcprun.h"
 #include "network/wifitext.h"
@@ -16,9 +17,9 @@ namespace {
 const char* const kWpaCli = "wpa_cli";
 
 // The network's id when one with that name is configured, else -1.
-int savedNetworkId(const QString& ssid)
+int savedNetworkId(const QByteArray& ssid)
 {
-    return WifiText::findNetworkId(g_pCmdUtil->wireless_listnetwork(), ssid);
+    return WifiText::findNetworkIdByBytes(g_pCmdUtil->wireless_listnetwork(), ssid);
 }
 
 // Undoes a network added by addWIFI: neither the client nor its saved
@@ -31,7 +32,7 @@ void dropNetwork(int id)
 
 // Runs change on the saved network of that name; on "OK" the configuration
 // is saved.
-bool changeSavedNetwork(const QString& ssid, const std::function<QString(int)>& change)
+bool changeSavedNetwork(const QByteArray& ssid, const std::function<QString(int)>& change)
 {
     const int id = savedNetworkId(ssid);
     if (id < 0)
@@ -66,20 +67,24 @@ void GData::analyseWIFIResult(QString& text, WifiLists& lists)
     lists.m_strListWifiFlags.clear();
     lists.m_strListWifiLevel.clear();
     lists.m_strListWifiSSID.clear();
+    lists.m_listWifiSSIDBytes.clear();
     for (const WifiText::ScanEntry& e : WifiText::parseScanResults(text)) {
         lists.m_strListWifiLevel << e.level;
         lists.m_strListWifiFlags << e.flags;
         lists.m_strListWifiSSID << e.ssid;
+        lists.m_listWifiSSIDBytes << e.raw;
     }
 }
 
 void GData::analyseWIFIStatus(QString& text, WifiLists& lists)
 {
     lists.m_strConnectedSSID.clear();
+    lists.m_baConnectedSSID.clear();
     const WifiText::Status s = WifiText::parseStatus(text);
     if (s.state != QLatin1String("COMPLETED"))
         return;
     lists.m_strConnectedSSID = s.ssid;
+    lists.m_baConnectedSSID = s.raw;
     if (s.bssid == m_strLastBSSID && s.ssid == m_strLastSSID)
         return;
     // A new association gets an address; it is remembered only once it has one,
@@ -93,8 +98,11 @@ void GData::analyseWIFIStatus(QString& text, WifiLists& lists)
 void GData::analyseWIFIAPList(QString& text, WifiLists& lists)
 {
     lists.m_strListSavedSSID.clear();
-    for (const WifiText::SavedNetwork& n : WifiText::parseNetworkList(text))
+    lists.m_listSavedSSIDBytes.clear();
+    for (const WifiText::SavedNetwork& n : WifiText::parseNetworkList(text)) {
         lists.m_strListSavedSSID << n.ssid;
+        lists.m_listSavedSSIDBytes << n.raw;
+    }
 }
 
 void GData::getRSSI()
@@ -102,17 +110,52 @@ void GData::getRSSI()
     m_nRSSI = WifiText::parseRssi(g_pCmdUtil->wireless_getRSSI());
 }
 
+QByteArray GData::wifiNameBytes(const QString& ssid) const
+{
+    const WifiLists lists = wifiLists();
+    // The last saved one of a name is the one switched to and deleted.
+    for (int i = lists.m_strListSavedSSID.size() - 1; i >= 0; --i) {
+        if (lists.m_strListSavedSSID.at(i) == ssid && i < lists.m_listSavedSSIDBytes.size())
+            return lists.m_listSavedSSIDBytes.at(i);
+    }
+    const int i = lists.m_strListWifiSSID.indexOf(ssid);
+    if (i >= 0 && i < lists.m_listWifiSSIDBytes.size())
+        return lists.m_listWifiSSIDBytes.at(i);
+    return ssid.toUtf8();
+}
+
 bool GData::switchWIFI(QString ssid)
 {
-    return changeSavedNetwork(ssid, [](int id) { return g_pCmdUtil->wireless_selectnetwork(id); });
+    return switchWIFIBytes(wifiNameBytes(ssid));
 }
 
 bool GData::deleteWIFI(QString ssid)
 {
-    return changeSavedNetwork(ssid, [](int id) { return g_pCmdUtil->wireless_removenetwork(id); });
+    return deleteWIFIBytes(wifiNameBytes(ssid));
 }
 
 bool GData::addWIFI(QString ssid, QString psk)
+{
+    // A network in range is joined by the bytes it sends, not by a saved one
+    // that merely shows the same.
+    const WifiLists lists = wifiLists();
+    const int i = lists.m_strListWifiSSID.indexOf(ssid);
+    if (i >= 0 && i < lists.m_listWifiSSIDBytes.size())
+        return addWIFIBytes(lists.m_listWifiSSIDBytes.at(i), psk);
+    return addWIFIBytes(ssid.toUtf8(), psk);
+}
+
+bool GData::switchWIFIBytes(const QByteArray& ssid)
+{
+    return changeSavedNetwork(ssid, [](int id) { return g_pCmdUtil->wireless_selectnetwork(id); });
+}
+
+bool GData::deleteWIFIBytes(const QByteArray& ssid)
+{
+    return changeSavedNetwork(ssid, [](int id) { return g_pCmdUtil->wireless_removenetwork(id); });
+}
+
+bool GData::addWIFIBytes(const QByteArray& ssid, QString psk)
 {
     if (!psk.isEmpty() && !WifiText::passphraseAcceptable(psk)) {
         qDebug("addWIFI: the passphrase is not 8 to 63 printable ASCII characters");
@@ -127,7 +170,7 @@ bool GData::addWIFI(QString ssid, QString psk)
         return false;
 
     const QStringList ssidArgs = {QStringLiteral("-i"), QStringLiteral("wlan0"), QStringLiteral("set_network"),
-                                  QString::number(id), QStringLiteral("ssid"), WifiText::ssidValue(ssid)};
+                                  QString::number(id), QStringLiteral("ssid"), WifiText::ssidValueOfBytes(ssid)};
     const bool a = WifiText::isOk(g_pCmdUtil->sendCommand2(QString::fromLatin1(kWpaCli), ssidArgs));
     const bool b = WifiText::isOk(psk.isEmpty() ? g_pCmdUtil->wireless_setkeymgmt(id, QStringLiteral("NONE"))
                                                 : g_pCmdUtil->wireless_setpsk(id, psk));
@@ -137,7 +180,7 @@ bool GData::addWIFI(QString ssid, QString psk)
     }
 
     for (int poll = 0; poll < 15; ++poll) {
-        QThread::msleep(1000);
+        QThread::msleep(unsigned(qMax(0, Timing::joinPollMs.load())));
         const QString state = WifiText::lastState(g_pCmdUtil->wireless_getstatus());
         if (state == QLatin1String("DISCONNECTED") || state == QLatin1String("4WAY_HANDSHAKE")) {
             m_bWifiRefresh = true;

@@ -51,11 +51,28 @@ bool parseReply(const QByteArray& reply, const QByteArray& sentRequest, qint64* 
     return true;
 }
 
-bool pickReply(const QList<QByteArray>& datagrams, const QByteArray& sentRequest, qint64* unixTime)
+Window plausibleWindow()
+{
+    // 20 years of 365.25 days.
+    constexpr qint64 kTwentyYears = 20LL * 36525 * 86400 / 100;
+    return Window{PELORIN_BUILD_EPOCH, PELORIN_BUILD_EPOCH + kTwentyYears};
+}
+
+bool inWindow(qint64 unixTime, const Window& window)
+{
+    return unixTime >= window.from && unixTime <= window.to;
+}
+
+bool pickReply(const QList<QByteArray>& datagrams, const QByteArray& sentRequest, qint64* unixTime,
+               const Window& window)
 {
     for (auto it = datagrams.crbegin(); it != datagrams.crend(); ++it) {
-        if (parseReply(*it, sentRequest, unixTime))
+        qint64 t = 0;
+        if (parseReply(*it, sentRequest, &t) && inWindow(t, window)) {
+            if (unixTime)
+                *unixTime = t;
             return true;
+        }
     }
     return false;
 }

@@ -27,7 +27,19 @@ QByteArray request(quint32 transmitSeconds);
 // non-zero transmit timestamp. *unixTime gets the server's transmit seconds.
 bool parseReply(const QByteArray& reply, const QByteArray& sentRequest, qint64* unixTime);
 
-// Of several datagrams read at once, the last acceptable one answers.
-bool pickReply(const QList<QByteArray>& datagrams, const QByteArray& sentRequest, qint64* unixTime);
+// Times a reply may set: from the program's build date to 20 years after it.
+// Anything outside is a lying or broken server, whatever its format.
+struct Window
+{
+    qint64 from = 0;
+    qint64 to = 0;
+};
+Window plausibleWindow();
+bool inWindow(qint64 unixTime, const Window& window);
+
+// Of several datagrams read at once, the last acceptable one with a time in
+// the window answers.
+bool pickReply(const QList<QByteArray>& datagrams, const QByteArray& sentRequest, qint64* unixTime,
+               const Window& window = plausibleWindow());
 
 } // namespace Sntp

@@ -2,9 +2,8 @@
 #include "network/systemcontrol.h"
 
 #include "core/devicepath.h"
+#include "network/clockset.h"
 #include "network/processrun.h"
-
-#include <ctime>
 
 namespace {
 
@@ -14,12 +13,7 @@ public:
     QString reboot() override { return runIt(QStringLiteral("reboot"), {}); }
     QString poweroff() override { return runIt(QStringLiteral("poweroff"), {}); }
     QString unloadModule(const QString& module) override { return runIt(QStringLiteral("rmmod"), {module}); }
-    bool setClock(qint64 unixSeconds) override
-    {
-        timespec ts{};
-        ts.tv_sec = time_t(unixSeconds);
-        return clock_settime(CLOCK_REALTIME, &ts) == 0;
-    }
+    bool setClock(qint64 unixSeconds) override { return setSystemClock64(unixSeconds); }
     bool intercept(const QString&, const QStringList&) override { return false; }
     QProcessEnvironment scriptEnvironment() override { return QProcessEnvironment::systemEnvironment(); }
 

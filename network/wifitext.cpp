@@ -2,6 +2,8 @@
 
 #include "core/gdata.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace WifiText {
@@ -18,28 +20,44 @@ QStringList fields(const QString& line)
     return line.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
 }
 
+GData& decoder()
+{
+    // SSIDDecode touches no state of the hub; one private instance serves all threads.
+    static GData* const hub = new GData;
+    return *hub;
+}
+
 } // namespace
 
 QString decodeName(const QString& printed)
 {
-    // SSIDDecode touches no state of the hub; one private instance serves all threads.
-    static GData* const decoder = new GData;
-    QString name = decoder->SSIDDecode(printed);
+    QString name = decoder().SSIDDecode(printed);
     const int nul = name.indexOf(QChar(0));
     if (nul >= 0)
         name.truncate(nul);
     return name;
 }
 
+QByteArray nameBytes(const QString& printed)
+{
+    return decoder().SSIDBytes(printed);
+}
+
 QList<ScanEntry> parseScanResults(const QString& text)
 {
-    QList<ScanEntry> out;
-    QStringList seen;
+    struct Ranked
+    {
+        int level;
+        ScanEntry entry;
+    };
+    QList<Ranked> found;
+    QSet<QString> seen;
     const QStringList all = lines(text);
     for (int i = 1; i < all.size(); ++i) {
         QStringList f = fields(all.at(i));
         if (f.size() != 5)
             continue;
+        const QByteArray raw = nameBytes(f.at(4));
         for (QString& s : f)
             s = s.trimmed();
         if (f.at(4).isEmpty())
@@ -47,12 +65,14 @@ QList<ScanEntry> parseScanResults(const QString& text)
         const QString name = decodeName(f.at(4));
         if (name.isEmpty() || seen.contains(name))
             continue;
-        seen << name;
-        out << ScanEntry{f.at(2), f.at(3), name};
+        seen.insert(name);
+        found << Ranked{f.at(2).toInt(), ScanEntry{f.at(2), f.at(3), name, raw}};
     }
-    std::stable_sort(out.begin(), out.end(), [](const ScanEntry& a, const ScanEntry& b) {
-        return a.level.toInt() > b.level.toInt();
-    });
+    std::stable_sort(found.begin(), found.end(), [](const Ranked& a, const Ranked& b) { return a.level > b.level; });
+    QList<ScanEntry> out;
+    out.reserve(found.size());
+    for (const Ranked& r : qAsConst(found))
+        out << r.entry;
     return out;
 }
 
@@ -65,8 +85,12 @@ Status parseStatus(const QString& text)
             s.bssid = line.mid(6);
         else if (line.startsWith(QLatin1String("wpa_state=")))
             s.state = line.mid(10);
-        else if (line.startsWith(QLatin1String("ssid=")))
+        else if (line.startsWith(QLatin1String("ssid="))) {
             s.ssid = decodeName(line.mid(5));
+            // The name's bytes start right after "ssid=", blanks included.
+            const int at = raw.indexOf(QLatin1String("ssid="));
+            s.raw = nameBytes(raw.mid(at + 5));
+        }
     }
     return s;
 }
@@ -79,7 +103,7 @@ QList<SavedNetwork> parseNetworkList(const QString& text)
         const QStringList f = fields(all.at(i));
         if (f.size() < 3)
             continue;
-        out << SavedNetwork{f.at(0).trimmed().toInt(), decodeName(f.at(1).trimmed())};
+        out << SavedNetwork{f.at(0).trimmed().toInt(), decodeName(f.at(1).trimmed()), nameBytes(f.at(1))};
     }
     return out;
 }
@@ -91,6 +115,18 @@ int findNetworkId(const QString& listText, const QString& ssid)
     int id = -1;
     for (const SavedNetwork& n : parseNetworkList(listText)) {
         if (n.ssid == ssid)
+            id = n.id;
+    }
+    return id;
+}
+
+int findNetworkIdByBytes(const QString& listText, const QByteArray& raw)
+{
+    if (lines(listText).size() < 2)
+        return -1;
+    int id = -1;
+    for (const SavedNetwork& n : parseNetworkList(listText)) {
+        if (n.raw == raw)
             id = n.id;
     }
     return id;
@@ -131,12 +167,19 @@ bool passphraseAcceptable(const QString& psk)
 
 QString ssidValue(const QString& ssid)
 {
-    const bool plain = std::all_of(ssid.begin(), ssid.end(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() != 0x7f && c != QLatin1Char('"');
+    return ssidValueOfBytes(ssid.toUtf8());
+}
+
+QString ssidValueOfBytes(const QByteArray& raw)
+{
+    const QString text = QString::fromUtf8(raw);
+    const bool plain = text.toUtf8() == raw && std::all_of(text.begin(), text.end(), [](QChar c) {
+        const ushort u = c.unicode();
+        return u >= 0x20 && u != 0x7f && !(u >= 0x80 && u < 0xa0) && c != QLatin1Char('"');
     });
     if (plain)
-        return QLatin1Char('"') + ssid + QLatin1Char('"');
-    return QString::fromLatin1(ssid.toUtf8().toHex());
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    return QString::fromLatin1(raw.toHex());
 }
 
 } // namespace WifiText

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@ struct ScanEntry
     QString level;   // as printed (dBm)
     QString flags;
     QString ssid;    // decoded
+    QByteArray raw;  // the name's own bytes
 };
 
 // The values of a status text that decide about the association.
@@ -22,6 +24,7 @@ struct Status
     QString bssid;
     QString state;
     QString ssid;    // decoded
+    QByteArray raw;  // the name's own bytes
 };
 
 // One configured network of the network list.
@@ -29,14 +32,20 @@ struct SavedNetwork
 {
     int id = 0;
     QString ssid;    // decoded
+    QByteArray raw;  // the name's own bytes
 };
 
 // A name as printed by wpa_cli (\xNN escapes) as the operator sees it. A name
 // of zero bytes only (a hidden network) decodes to "".
 QString decodeName(const QString& printed);
 
+// The bytes of a name as printed by wpa_cli, exactly: nothing trimmed, zero
+// bytes and bytes that are not UTF-8 kept.
+QByteArray nameBytes(const QString& printed);
+
 // Scan results: header skipped, exactly 5 fields, empty names skipped, the
-// first line of a name wins; ordered by level, strongest first.
+// first line of a name wins; ordered by level, strongest first. Linear in
+// the number of lines (apart from the sort).
 QList<ScanEntry> parseScanResults(const QString& text);
 
 // Status: keys matched at the start of each trimmed line; later lines win.
@@ -48,6 +57,8 @@ QList<SavedNetwork> parseNetworkList(const QString& text);
 // Id of the configured network with that (decoded) name; the last match
 // counts. -1 when the list has fewer than 2 lines or no line matches.
 int findNetworkId(const QString& listText, const QString& ssid);
+// The same for a name given by its bytes.
+int findNetworkIdByBytes(const QString& listText, const QByteArray& raw);
 
 // Signal poll: the number after "RSSI=" of the first line, else 0.
 int parseRssi(const QString& text);
@@ -65,5 +76,8 @@ bool passphraseAcceptable(const QString& psk);
 // its UTF-8 bytes in hex when it holds a control character or a quote, so no
 // name can end the value early or start a new line in the saved configuration.
 QString ssidValue(const QString& ssid);
+// The same for a name's own bytes: quoted only when they are printable UTF-8
+// that reads back to exactly these bytes, else hex.
+QString ssidValueOfBytes(const QByteArray& raw);
 
 } // namespace WifiText

@@ -7,11 +7,32 @@
 #include <QFile>
 
 namespace {
+
+constexpr qint64 kMaxDistanceOffset = 10000;
+constexpr qint64 kMaxPitchOffset = 180;
+
 QString calibrationPath()
 {
     return DevicePath::appDir() + QStringLiteral("/CAMCFG/sensor_calibration.txt");
 }
+
+// A decimal number of any size; 0 when the text is not one.
+qint64 number(const QString& text)
+{
+    return text.trimmed().toLongLong();
+}
+
 } // namespace
+
+int GData::clampDistanceOffset(qint64 millimetres)
+{
+    return int(qBound(-kMaxDistanceOffset, millimetres, kMaxDistanceOffset));
+}
+
+int GData::clampPitchOffset(qint64 degrees)
+{
+    return int(qBound(-kMaxPitchOffset, degrees, kMaxPitchOffset));
+}
 
 bool GData::getSensorCalibrationData(sensor_calibrate_data_t& data)
 {
@@ -32,8 +53,8 @@ bool GData::getSensorCalibrationData(sensor_calibrate_data_t& data)
         qWarning() << "Invalid calibration file format:" << text;
         return false;
     }
-    data.distance = parts.at(0).trimmed().toInt();
-    data.pitch = parts.at(1).trimmed().toInt();
+    data.distance = clampDistanceOffset(number(parts.at(0)));
+    data.pitch = clampPitchOffset(number(parts.at(1)));
     return true;
 }
 

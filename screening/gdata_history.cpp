@@ -79,13 +79,13 @@ bool GData::saveTestResult()
     qDebug("%s", qUtf8Printable(line));
 
     const off_t size = ::lseek(fd, 0, SEEK_END);
-    QByteArray record = line.toUtf8() + '\n';
-    // A record cut short earlier (the power went while it was written) keeps
-    // a line of its own: this one starts on the next.
+    // A file that does not end in a line break (a torn or hand-made last
+    // line) gets one first, so the record is a line of its own.
+    QByteArray bytes = line.toUtf8() + '\n';
     char last = '\n';
     if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
-        record.prepend('\n');
-    const bool written = appendSynced(fd, record);
+        bytes.prepend('\n');
+    const bool written = appendSynced(fd, bytes);
     if (!written && size >= 0 && ::ftruncate(fd, size) == 0)
         ::fsync(fd);  // no half line is left behind
     const bool closed = ::close(fd) == 0;
@@ -99,9 +99,9 @@ QString GData::readTestResult()
         return QString();
     QByteArray bytes = file.readAll();
     file.close();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
+    // Zero bytes (a torn write, a damaged block) are dropped: every record
+    // around them stays, and a later rewrite keeps them all.
+    bytes.replace('\0', QByteArray());
     return QString::fromUtf8(bytes);
 }
 

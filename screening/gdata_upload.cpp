@@ -5,33 +5,45 @@
 #include "core/common.h"
 #include "core/devicepath.h"
 #include "core/devicesettings.h"
+#include "core/timing.h"
 
 #include <QDebug>
 #include <QMap>
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
-
-constexpr int kUploadTimeoutSeconds = 92;
 
 QString uploadPath(int region)
 {
     return region == RegionChina ? QStringLiteral("/upload_pupil_images/") : QStringLiteral("/production/");
 }
 
-bool isFiniteNumber(const QString& text)
+// Log lines show at most this much of a reply.
+constexpr int kLoggedReplyChars = 200;
+
+// A value as the hub keeps it: a number that fits a float, else none.
+bool floatValue(const QString& text, double* value)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
-    return ok && std::isfinite(v);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool isFiniteNumber(const QString& text)
+{
+    double v = 0;
+    return floatValue(text, &v);
 }
 
 double numberOr(const QString& text, double fallback)
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : fallback;
+    double v = 0;
+    return floatValue(text, &v) ? v : fallback;
 }
 
 // The axis shown for a cylinder: small cylinders get a fixed axis, the others
@@ -60,17 +72,23 @@ int GData::uploadAVIFile()
     QMap<QString, QString> fields;
     fields.insert(QStringLiteral("student_info"), QStringLiteral("0__0__0__0"));
 
-    const QString reply = m_pCommon
-        ? m_pCommon->httpPostRequestWithFile(url, kUploadTimeoutSeconds, fields, QStringLiteral("pupil_video"),
-                                             DevicePath::path(QStringLiteral("/tmp/pupil_video.avi")))
+    int status = 0;
+    QString reply = m_pCommon
+        ? m_pCommon->httpPostRequestWithFile(url, Timing::uploadSeconds, fields, QStringLiteral("pupil_video"),
+                                             DevicePath::path(QStringLiteral("/tmp/pupil_video.avi")), &status)
         : QString();
+    // Only the service's own answer (status 200) is a result: a redirection
+    // (a captive portal's login page) or any other status is no reply.
+    if (status != 200)
+        reply.clear();
     return readAnalysisReply(reply);
 }
 
 int GData::readAnalysisReply(const QString& reply)
 {
     m_strPhotoResult = reply;
-    qDebug("m_strPhotoResult=%s", qUtf8Printable(m_strPhotoResult));
+    qDebug("m_strPhotoResult=%s%s", qUtf8Printable(m_strPhotoResult.left(kLoggedReplyChars)),
+           m_strPhotoResult.size() > kLoggedReplyChars ? "..." : "");
 
     if (reply.isEmpty()) {
         m_strPhotoResult = QStringLiteral("No Response");
@@ -108,13 +126,10 @@ int GData::readAnalysisReply(const QString& reply)
 
 QString GData::toOpticFloat(QString text)
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) < 0.005)
+    double v = 0;
+    if (!floatValue(text, &v) || std::fabs(v) < 0.005)
         return QStringLiteral("-0.00");
-    // Rounded to hundredths; a value too large to scale is whole already.
-    const double scaled = std::fabs(v) * 100;
-    const double magnitude = std::isfinite(scaled) ? std::floor(scaled + 0.5) / 100 : std::fabs(v);
+    const double magnitude = std::floor(std::fabs(v) * 100 + 0.5) / 100;
     return (v > 0 ? QStringLiteral("+") : QStringLiteral("-")) + QString::number(magnitude, 'f', 2);
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCryptographicHash>
+#include <QStringList>
 
 namespace {
 
@@ -42,6 +43,20 @@ void layTemplate(const QString& from, const QString& to)
 } // namespace
 
 namespace DeviceRoot {
+
+QString programPath(const QString& name)
+{
+    static const QStringList devicePrograms = {QStringLiteral("wpa_cli"), QStringLiteral("udhcpc"),
+                                               QStringLiteral("bluetoothctl"), QStringLiteral("rfcomm")};
+    const QFileInfo tool(DevicePath::toolsDir() + QLatin1Char('/') + name);
+    if (tool.isFile() && tool.isExecutable())
+        return tool.absoluteFilePath();
+    if (!devicePrograms.contains(name))
+        return name;
+    qCritical("stand-in %s missing in %s: not started (the host's own is never run)", qUtf8Printable(name),
+              qUtf8Printable(DevicePath::toolsDir()));
+    return tool.absoluteFilePath();
+}
 
 void prepare()
 {

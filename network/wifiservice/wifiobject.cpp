@@ -13,11 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-// A request line longer than this is dropped.
-const int kMaxRequest = 4096;
-}
-
 baseobject::baseobject(QObject* parent)
     : QObject(parent)
 {
@@ -61,6 +56,8 @@ WifiObject::~WifiObject()
     m_pCurrentThread->stop();
     m_pCurrentThread->wait();
     delete m_pCurrentThread;
+    qDeleteAll(m_queued);
+    m_queued.clear();
     for (const QPointer<connectthread>& t : qAsConst(m_requests)) {
         if (t) {
             t->wait();
@@ -107,6 +104,7 @@ void WifiObject::onCurrentConnection()
     if (!s)
         return;
     adopt(m_pCurrentClient, s);
+    s->setReadBufferSize(64 * 1024);
     QObject::connect(s, &QLocalSocket::readyRead, this, &WifiObject::onCurrentRead);
     QObject::connect(s, &QLocalSocket::disconnected, this, &WifiObject::onCurrentDisconnect);
 }
@@ -117,6 +115,7 @@ void WifiObject::onConnectConnection()
     if (!s)
         return;
     adopt(m_pConnectClient, s);
+    s->setReadBufferSize(64 * 1024);
     m_requestBuffer.clear();
     QObject::connect(s, &QLocalSocket::readyRead, this, &WifiObject::onConnectRead);
     QObject::connect(s, &QLocalSocket::disconnected, this, &WifiObject::onConnectDisconnect);
@@ -124,75 +123,114 @@ void WifiObject::onConnectConnection()
 
 void WifiObject::onCurrentRead()
 {
-    if (m_pCurrentClient)
-        qDebug() << "status client sent" << m_pCurrentClient->readAll();
+    if (!m_pCurrentClient)
+        return;
+    // What a status client sends is only noted: read in pieces, the start shown.
+    char piece[4096];
+    qint64 n;
+    qint64 total = 0;
+    QByteArray start;
+    while ((n = m_pCurrentClient->read(piece, sizeof(piece))) > 0) {
+        if (start.isEmpty())
+            start = QByteArray(piece, int(qMin<qint64>(n, 64)));
+        total += n;
+    }
+    qDebug() << "status client sent" << total << "bytes, starting" << start;
 }
 
 void WifiObject::onConnectRead()
 {
-    if (!m_pConnectClient)
+    QLocalSocket* client = m_pConnectClient;
+    if (!client)
         return;
-    m_requestBuffer += m_pConnectClient->readAll();
-    for (const QString& line : takeRequestLines(m_requestBuffer))
-        handleRequest(line);
+    while (client == m_pConnectClient && client->bytesAvailable() > 0) {
+        // At most one line's worth and its line break are held at a time.
+        m_requestBuffer += client->read(kMaxRequest + 2 - m_requestBuffer.size());
+        QList<QByteArray> lines;
+        const bool fits = takeRequestLines(m_requestBuffer, &lines);
+        for (const QByteArray& line : qAsConst(lines)) {
+            handleRequest(line);
+            if (client != m_pConnectClient)
+                return;
+        }
+        if (!fits) {
+            dropRequestClient();
+            return;
+        }
+    }
 }
 
-QStringList WifiObject::takeRequestLines(QByteArray& buffer)
+bool WifiObject::takeRequestLines(QByteArray& buffer, QList<QByteArray>* lines)
 {
-    QStringList lines;
     int end;
     while ((end = buffer.indexOf('\n')) >= 0) {
         QByteArray line = buffer.left(end);
         buffer.remove(0, end + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        lines << QString::fromUtf8(line);
+        if (line.size() > kMaxRequest)
+            return false;
+        lines->append(line);
     }
-    if (buffer.size() > kMaxRequest) {
-        qDebug("request too long, dropped");
-        buffer.clear();
-    }
-    return lines;
+    return buffer.size() <= kMaxRequest + 1;
 }
 
-bool WifiObject::parseRequest(const QString& line, Request* out)
+void WifiObject::dropRequestClient()
 {
-    const QStringList f = line.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    // The rest of an over-long line is never read as a request: the line and
+    // the connection are dropped.
+    qDebug("request too long: connection closed");
+    QLocalSocket* client = m_pConnectClient;
+    m_requestBuffer.clear();
+    m_pConnectClient = nullptr;
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
+}
+
+void WifiObject::handleRequest(const QByteArray& request)
+{
+    // Split as bytes: the name keeps bytes that are not UTF-8.
+    const QList<QByteArray> f = request.split('|');
     if (f.size() < 3)
-        return false;
-    out->op = f.at(0);
-    out->ssid = f.at(1);
-    out->argument = f.at(2);
-    return true;
-}
-
-void WifiObject::handleRequest(const QString& line)
-{
-    Request request;
-    if (!parseRequest(line, &request))
         return;
-    const QString& op = request.op;
-    const QString& ssid = request.ssid;
+    const QString op = QString::fromUtf8(f.at(0));
+    const QByteArray& ssid = f.at(1);
     // The argument may be a passphrase: it is never printed.
-    qDebug("request: op %s, ssid [%s]", qUtf8Printable(op), qUtf8Printable(ssid));
+    qDebug("request: op %s, ssid [%s]", qUtf8Printable(op), ssid.toHex().constData());
     if (op == QLatin1String("A") || op == QLatin1String("O") || op == QLatin1String("H")
         || op == QLatin1String("D")) {
-        auto* t = new connectthread(this, op, ssid, request.argument);
+        if (m_queued.size() >= kMaxQueuedRequests) {
+            qDebug("request dropped: %d waiting already", int(m_queued.size()));
+            return;
+        }
+        auto* t = new connectthread(this, op, ssid, QString::fromUtf8(f.at(2)));
         QObject::connect(t, &connectthread::sendconnectstatus, this, &WifiObject::receiveconnectstatus);
         QObject::connect(t, &QThread::finished, this, [this, t]() {
             m_requests.removeAll(t);
             if (m_pConnectThread == t)
                 m_pConnectThread = nullptr;
             t->deleteLater();
+            startQueued();
         });
+        m_queued << t;
+        startQueued();
+    } else if (op == QLatin1String("P")) {
+        if (ssid == QByteArray("poweroff"))
+            m_pSystemUtil->system_poweroff();
+        else if (ssid == QByteArray("reboot"))
+            m_pSystemUtil->system_reboot();
+    }
+}
+
+void WifiObject::startQueued()
+{
+    m_requests.removeAll(QPointer<connectthread>());
+    while (!m_queued.isEmpty() && m_requests.size() < kMaxRequestThreads) {
+        connectthread* t = m_queued.takeFirst();
         m_requests << t;
         m_pConnectThread = t;
         t->start();
-    } else if (op == QLatin1String("P")) {
-        if (ssid == QLatin1String("poweroff"))
-            m_pSystemUtil->system_poweroff();
-        else if (ssid == QLatin1String("reboot"))
-            m_pSystemUtil->system_reboot();
     }
 }
 
@@ -219,8 +257,18 @@ void WifiObject::onConnectDisconnect()
 void WifiObject::receivecurrentstatus(QString s)
 {
     const QStringList parts = s.split(QLatin1Char('|'), Qt::KeepEmptyParts);
-    if (parts.value(0) == QLatin1String("CURRENT") && parts.size() > 1 && m_pCurrentClient)
-        m_pCurrentClient->write(parts.at(1).toUtf8());
+    if (parts.value(0) != QLatin1String("CURRENT") || parts.size() < 2 || !m_pCurrentClient)
+        return;
+    QLocalSocket* client = m_pCurrentClient;
+    client->write(parts.at(1).toUtf8());
+    if (client->bytesToWrite() > kMaxStatusBacklog) {
+        // A client that does not read would make us hold every push.
+        qDebug("status client does not read: dropped");
+        m_pCurrentClient = nullptr;
+        client->disconnect(this);
+        client->abort();
+        client->deleteLater();
+    }
 }
 
 void WifiObject::receiveconnectstatus(QString s)

@@ -31,29 +31,32 @@ public:
 
 // Wi-Fi and power service for other programs of the same user: pushes the
 // Wi-Fi state to a client of "CurrentServer" and carries out requests
-// ("op|SSID|argument", one per line) sent to "ConnectServer".
+// ("op|SSID|argument", one per line) sent to "ConnectServer". A line longer
+// than kMaxRequest ends the connection; at most kMaxRequestThreads requests
+// run at once and kMaxQueuedRequests wait, others are dropped; a status client
+// that leaves more than kMaxStatusBacklog bytes unread is dropped.
 class WifiObject : public baseobject
 {
     Q_OBJECT
 public:
+    static constexpr int kMaxRequest = 4096;
+    static constexpr int kMaxRequestThreads = 4;
+    static constexpr int kMaxQueuedRequests = 32;
+    static constexpr qint64 kMaxStatusBacklog = 64 * 1024;
+
     explicit WifiObject(QObject* parent = nullptr);
     ~WifiObject() override;
+
+    // Request threads running now.
+    int runningRequests() const { return m_requests.size(); }
 
     // Where the two sockets live ("/tmp/<name>" below the device root).
     static QString socketPath(const QString& name);
 
-    // One request: "op|SSID|argument"; further fields are ignored.
-    struct Request
-    {
-        QString op;
-        QString ssid;
-        QString argument;
-    };
-    // The complete lines at the front of buffer, taken out of it (a CR
-    // before the LF dropped); a rest longer than a request may be is dropped.
-    static QStringList takeRequestLines(QByteArray& buffer);
-    // False for a line of fewer than three fields.
-    static bool parseRequest(const QString& line, Request* out);
+    // The complete request lines at the front of buffer, taken out of it
+    // into lines (a CR before the LF dropped). False when a line, or the rest
+    // that has no line break yet, is longer than a request may be.
+    static bool takeRequestLines(QByteArray& buffer, QList<QByteArray>* lines);
 
 public slots:
     void onCurrentConnection();
@@ -68,12 +71,16 @@ public slots:
 private:
     // The accepted connection when its peer runs as our user; else closed.
     QLocalSocket* acceptSameUser(QLocalServer* server);
-    void handleRequest(const QString& request);
+    void handleRequest(const QByteArray& request);
+    void dropRequestClient();
+    // Starts queued requests while fewer than the cap run.
+    void startQueued();
     // Makes s the client of its kind; an earlier one is closed.
     void adopt(QLocalSocket*& slot, QLocalSocket* s);
 
     currentthread* m_pCurrentThread = nullptr;
     connectthread* m_pConnectThread = nullptr;
     QList<QPointer<connectthread>> m_requests;
+    QList<connectthread*> m_queued;
     QByteArray m_requestBuffer;
 };

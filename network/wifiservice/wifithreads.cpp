@@ -1,5 +1,6 @@
 #include "network/wifiservice/wifithreads.h"
 
+#include "core/timing.h"
 #include "network/wifiservice/wifiobject.h"
 #include "network/wifiservice/wirelessutil.h"
 #include "network/wifitext.h"
@@ -64,7 +65,7 @@ void currentthread::run()
             qDebug("wireless_scan\n");
             util->wireless_scan();
         }
-        if (!nap(10000))
+        if (!nap(Timing::serviceTurnMs))
             break;
         const QString scan = util->wireless_scanresult();
         const QString status = util->wireless_getstatus();
@@ -87,7 +88,7 @@ void currentthread::run()
                 m_pOwner->m_strLastBSSID = bssid;
                 m_pOwner->m_strLastSSID = ssid;
             }
-            if (!nap(3000))
+            if (!nap(Timing::serviceDhcpPauseMs))
                 break;
         }
         if (!scan.isEmpty() && !status.isEmpty() && !list.isEmpty())
@@ -98,10 +99,10 @@ void currentthread::run()
     m_bRun = true;
 }
 
-connectthread::connectthread(baseobject* owner, const QString& op, const QString& ssid, const QString& argument)
+connectthread::connectthread(baseobject* owner, const QString& op, const QByteArray& ssid, const QString& argument)
     : m_pOwner(owner)
     , m_strOp(op)
-    , m_strSSID(ssid)
+    , m_baSSID(ssid)
     , m_strArgument(argument)
 {
 }
@@ -113,13 +114,13 @@ void connectthread::stop()
 
 int connectthread::findId()
 {
-    return WifiText::findNetworkId(m_pOwner->m_pWirelessUtil->wireless_listnetwork(), m_strSSID);
+    return WifiText::findNetworkIdByBytes(m_pOwner->m_pWirelessUtil->wireless_listnetwork(), m_baSSID);
 }
 
 void connectthread::run()
 {
     wirelessutil* util = m_pOwner->m_pWirelessUtil;
-    qDebug("connectthread run: op %s, ssid [%s]", qUtf8Printable(m_strOp), qUtf8Printable(m_strSSID));
+    qDebug("connectthread run: op %s, ssid [%s]", qUtf8Printable(m_strOp), m_baSSID.toHex().constData());
     if (m_strOp == QLatin1String("A")) {
         join(true);
     } else if (m_strOp == QLatin1String("O")) {
@@ -154,7 +155,7 @@ void connectthread::join(bool secured)
     qDebug("connectthread join: new id %d (%d)", id, isNumber);
     if (!isNumber)
         return;
-    const QString a = util->wireless_setssid(id, m_strSSID);
+    const QString a = util->wireless_setssid(id, m_baSSID);
     const QString b = secured ? util->wireless_setpsk(id, m_strArgument)
                               : util->wireless_setkeymgmt(id, QStringLiteral("NONE"));
     if (!WifiText::isOk(a) || !WifiText::isOk(b)) {
@@ -177,7 +178,7 @@ void connectthread::join(bool secured)
     }
     if (secured) {
         for (int poll = 0; poll < 15; ++poll) {
-            QThread::msleep(1000);
+            QThread::msleep(unsigned(qMax(0, Timing::joinPollMs.load())));
             const QString state = WifiText::lastState(util->wireless_getstatus());
             qDebug("connectthread poll %d: %s", poll + 1, qUtf8Printable(state));
             if (state == QLatin1String("DISCONNECTED") || state == QLatin1String("4WAY_HANDSHAKE")) {

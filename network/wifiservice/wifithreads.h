@@ -40,7 +40,8 @@ class connectthread : public QThread
 {
     Q_OBJECT
 public:
-    connectthread(baseobject* owner, const QString& op, const QString& ssid, const QString& argument);
+    // ssid: the name's bytes as the request gave them.
+    connectthread(baseobject* owner, const QString& op, const QByteArray& ssid, const QString& argument);
     void stop();
 
 signals:
@@ -56,7 +57,7 @@ private:
     baseobject* m_pOwner;
     std::atomic<bool> m_bRun{true};
     QString m_strOp;
-    QString m_strSSID;
+    QByteArray m_baSSID;
     QString m_strArgument;
 };
 

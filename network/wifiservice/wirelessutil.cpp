@@ -14,8 +14,8 @@ QString runCommandLine(const QString& commandLine, const QStringList& extra, int
     QStringList args = commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString program = args.takeFirst();
     args += extra;
-    const ProcessRun::Result r = ProcessRun::run(program, args, CmdUtil::timeoutFor(program));
-    QByteArray out = r.output.left(limit);
+    const ProcessRun::Result r = ProcessRun::run(program, args, CmdUtil::timeoutFor(program), limit);
+    QByteArray out = r.output;
     const int nul = out.indexOf('\0');
     if (nul >= 0)
         out.truncate(nul);
@@ -41,7 +41,9 @@ wirelessutil::wirelessutil(QObject* parent)
     , m_pSaveConfig("wpa_cli -i wlan0 save_config")
     , m_pReconfigure("wpa_cli -i wlan0 reconfigure")
     , m_pGetStatus("wpa_cli -i wlan0 status")
-    , m_pUdhcpc("udhcpc -i wlan0")
+    // "-q": the DHCP client ends once it has a lease instead of staying on
+    // to renew it (the status loop waits for every command to end).
+    , m_pUdhcpc("udhcpc -i wlan0 -q")
 {
 }
 
@@ -57,7 +59,12 @@ QString wirelessutil::wireless_addnetwork() { return run(m_pAddNetwork, {}); }
 
 QString wirelessutil::wireless_setssid(int id, QString ssid)
 {
-    return run(m_pSetSSID, {QString::number(id), QStringLiteral("ssid"), WifiText::ssidValue(ssid)});
+    return wireless_setssid(id, ssid.toUtf8());
+}
+
+QString wirelessutil::wireless_setssid(int id, const QByteArray& ssid)
+{
+    return run(m_pSetSSID, {QString::number(id), QStringLiteral("ssid"), WifiText::ssidValueOfBytes(ssid)});
 }
 
 QString wirelessutil::wireless_setpsk(int id, QString psk)

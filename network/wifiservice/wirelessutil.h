@@ -18,6 +18,8 @@ public:
     QString wireless_listnetwork();
     QString wireless_addnetwork();
     QString wireless_setssid(int id, QString ssid);
+    // The same for a name given by its bytes (hex unless plain UTF-8).
+    QString wireless_setssid(int id, const QByteArray& ssid);
     QString wireless_setpsk(int id, QString psk);
     QString wireless_setkeymgmt(int id, QString kind);
     QString wireless_setpriority(int id, int priority);

@@ -1,9 +1,15 @@
+#include "core/devicepath.h"
+#include "core/gdata.h"
+#include "core/timing.h"
 #include "network/cmdutil.h"
+#include "network/dhcprun.h"
 #include "network/processrun.h"
 #include "tests/support/testroot.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QtTest>
 
 namespace {
@@ -20,6 +26,28 @@ const QByteArray kRecordArgs =
     "out=\"$PELORIN_ROOT/args.bin\"; : > \"$out\"\n"
     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$out\"; done\n"
     "echo OK\n";
+
+// Peak resident memory of this process in kB.
+qint64 peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+QMutex g_messagesMutex;
+QStringList g_messages;
+
+void captureMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    QMutexLocker lock(&g_messagesMutex);
+    g_messages << (type == QtCriticalMsg ? QStringLiteral("Critical: ") : QString()) + text;
+}
 
 QStringList recordedArgs(const TestRoot& root)
 {
@@ -48,6 +76,9 @@ private slots:
     void isConnected_data();
     void isConnected();
     void nothingRealIsRun();
+    void largeOutputReadInPieces();
+    void largeOutputHoldsLittleMemory();
+    void emptyStandinFolderRunsNoHostProgram();
 };
 
 void TestCmdUtil::argumentsArriveWhole_data()
@@ -107,10 +138,13 @@ void TestCmdUtil::hangingChildIsKilled()
     TestRoot root;
     installTool(root, "wpa_cli", "echo $$ > \"$PELORIN_ROOT/child.pid\"\nexec sleep 60\n");
     CmdUtil cmd;
+    const int wait = Timing::commandMs;
+    Timing::commandMs = 1000;
     QElapsedTimer t;
     t.start();
     QCOMPARE(cmd.wireless_scan(), QString());
-    QVERIFY2(t.elapsed() < 20000, "the wait must be bounded");
+    Timing::commandMs = wait;
+    QVERIFY2(t.elapsed() >= 1000 && t.elapsed() < 5000, "the wait must be bounded");
     const QByteArray pid = root.read("/child.pid").trimmed();
     QVERIFY(!pid.isEmpty());
     QVERIFY2(!QFile::exists("/proc/" + QString::fromLatin1(pid)), "the child must be gone");
@@ -203,6 +237,79 @@ void TestCmdUtil::nothingRealIsRun()
         QVERIFY2(!QFile::exists(root.path("/ran-") + name), name);
     const QStringList expected{"reboot", "rmmod 8821cs", "poweroff", "rmmod 8821cs", "halt -f", "reboot"};
     QCOMPARE(root.recordedActions(), expected);
+}
+
+void TestCmdUtil::largeOutputReadInPieces()
+{
+    // 300 MB of output: what is kept is bounded.
+    TestRoot root;
+    installTool(root, "tool", "head -c 300000000 /dev/zero | tr '\\0' x\n");
+    CmdUtil cmd;
+    QCOMPARE(cmd.sendCommand2("tool", {}), QString(128, QLatin1Char('x')));
+    QStringList none;
+    QCOMPARE(cmd.sendCommand("tool", none).size(), int(ProcessRun::kDefaultMaxOutput));
+}
+
+void TestCmdUtil::largeOutputHoldsLittleMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer keeps freed memory in its quarantine: peak memory says nothing here");
+#endif
+    // While 300 MB go by, what is held meanwhile stays small.
+    TestRoot root;
+    installTool(root, "tool", "head -c 300000000 /dev/zero | tr '\\0' x\n");
+    CmdUtil cmd;
+    const qint64 before = peakKb();
+    QCOMPARE(cmd.sendCommand2("tool", {}).size(), 128);
+    const qint64 grown = peakKb() - before;
+    QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grown)));
+}
+
+void TestCmdUtil::emptyStandinFolderRunsNoHostProgram()
+{
+    // A desktop build whose stand-in folder is empty, with the host's
+    // programs first on the search path: none of them may run.
+    TestRoot root;
+    QDir(root.path("/standin/bin")).removeRecursively();
+    QDir().mkpath(root.path("/standin/bin"));
+    QTemporaryDir host;
+    const QStringList programs{"wpa_cli", "udhcpc", "bluetoothctl", "rfcomm"};
+    for (const QString& name : programs) {
+        const QString p = host.path() + '/' + name;
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ntouch \"" + QFile::encodeName(host.path()) + "/ran-" + name.toUtf8() + "\"\necho OK\n");
+        f.close();
+        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(host.path()) + ':' + oldPath);
+    g_messages.clear();
+    qInstallMessageHandler(captureMessages);
+
+    CmdUtil cmd;
+    g_pCmdUtil = &cmd;
+    QCOMPARE(cmd.wireless_scan(), QString());
+    QCOMPARE(cmd.wireless_setssid(0, "x"), QString());
+    QVERIFY(!cmd.wireless_is_connected());
+    QVERIFY(!DhcpRun::lease({"-i", "wlan0", "-q"}));
+    GData hub;
+    QCOMPARE(hub.getWIFIInfo(), QString());
+    QVERIFY(!ProcessRun::run("bluetoothctl", {}, 2000).started);
+    QVERIFY(!ProcessRun::run("rfcomm", {"bind", "0"}, 2000).started);
+    QProcess direct;
+    direct.start(DevicePath::program("bluetoothctl"), QStringList());
+    QVERIFY(!direct.waitForStarted(2000));
+    g_pCmdUtil = nullptr;
+
+    qInstallMessageHandler(nullptr);
+    qputenv("PATH", oldPath);
+    for (const QString& name : programs)
+        QVERIFY2(!QFile::exists(host.path() + "/ran-" + name), qPrintable(name));
+    for (const QString& name : programs)
+        QVERIFY2(!g_messages.filter("Critical: stand-in " + name + " missing").isEmpty(), qPrintable(name));
+    // A general tool still comes from the search path.
+    QCOMPARE(DevicePath::program("tar"), QStringLiteral("tar"));
 }
 
 QTEST_GUILESS_MAIN(TestCmdUtil)

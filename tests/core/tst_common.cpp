@@ -1,5 +1,7 @@
 #include "core/common.h"
 #include "core/gdata.h"
+#include "core/devicesettings.h"
+#include "tests/support/hostileserver.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/testroot.h"
 
@@ -27,6 +29,11 @@ private slots:
     void post_data();
     void post();
     void postRefused();
+    void hostilePeers_data();
+    void hostilePeers();
+    void longReplyTracedShort();
+    void tlsPeerVerified_data();
+    void tlsPeerVerified();
     void multipartBodyReadByIndependentParser();
     void multipartMissingFileSendsNothing();
     void decode_data();
@@ -87,6 +94,97 @@ void TestCommon::postRefused()
     common c;
     QCOMPARE(c.httpPostRequest(QStringLiteral("http://127.0.0.1:%1/").arg(port), "x", 5), QString());
     QVERIFY(!g_messages.filter("httpPostRequest --").isEmpty());
+}
+
+void TestCommon::hostilePeers_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("trace");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+
+    const QString result = QStringLiteral("ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90");
+    QTest::newRow("plain reply") << "ok" << result << "[R] C [200] R [0]" << 0 << 2000;
+    QTest::newRow("gzip, in chunks") << "gzip" << result << "[R] C [200] R [0]" << 0 << 2000;
+    QTest::newRow("raw deflate") << "deflate" << result << "[R] C [200] R [0]" << 0 << 2000;
+    QTest::newRow("302 handed back as it came") << "redirect" << result << "[R] C [302] R [0]" << 0 << 2000;
+    QTest::newRow("201 handed back as it came") << "created" << result << "[R] C [201] R [0]" << 0 << 2000;
+    QTest::newRow("1 GB announced: refused at the header") << "huge" << "" << "[R] C [0] R [5]" << 0 << 2000;
+    QTest::newRow("1 GB without a length: cut at the cap") << "huge-unsized" << "" << "[R] C [0] R [5]" << 0 << 2000;
+    QTest::newRow("endless chunks: cut at the cap") << "endless" << "" << "[R] C [0] R [5]" << 0 << 2000;
+    QTest::newRow("gzip bomb: cut at the decoded cap") << "gzip-bomb" << "" << "[R] C [0] R [5]" << 0 << 2000;
+    QTest::newRow("200 000 header lines") << "header-flood" << "" << "[R] C [0] R [399]" << 0 << 2000;
+    QTest::newRow("body trickling in: the time-out ends it") << "trickle" << "" << "[R] F" << 2900 << 4000;
+    QTest::newRow("headers trickling in: the time-out ends it") << "trickle-headers" << "" << "[R] F" << 2900 << 4000;
+}
+
+void TestCommon::hostilePeers()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, expected);
+    QFETCH(QString, trace);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    HostileHttpServer server(mode);
+    QVERIFY(server.port() > 0);
+    common c;
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(c.httpPostRequest(server.url("/apisc/sendMsg"), "a=1", 3), expected);
+    const qint64 ms = t.elapsed();
+    QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
+    QVERIFY2(g_messages.filter(trace).size() == 1, qPrintable(g_messages.join('\n')));
+    for (const QString& line : qAsConst(g_messages))
+        QVERIFY2(line.size() < 600, "a trace line shows a short prefix only");
+}
+
+void TestCommon::longReplyTracedShort()
+{
+    const QByteArray body = QByteArray("start,") + QByteArray(100000, 'x');
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Reply r;
+        r.body = body;
+        return r;
+    });
+    common c;
+    QCOMPARE(c.httpPostRequest(server.url(), "x", 5), QString::fromLatin1(body));
+    const QStringList shown = g_messages.filter("[R] P [start,");
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().size() < 400, qPrintable(shown.first().left(400)));
+    QVERIFY(shown.first().endsWith("... (100006 characters)]"));
+}
+
+void TestCommon::tlsPeerVerified_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("certificate of the configured bundle") << true << "ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90";
+    QTest::newRow("unknown certificate: refused") << false << "";
+}
+
+void TestCommon::tlsPeerVerified()
+{
+    QFETCH(bool, trusted);
+    QFETCH(QString, expected);
+    TestRoot root;
+    const QString key = root.path("/cert/key.pem");
+    const QString cert = root.path("/cert/cert.pem");
+    QDir().mkpath(root.path("/cert"));
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                              "subjectAltName=IP:127.0.0.1"});
+    QVERIFY(openssl.waitForFinished(30000));
+    QCOMPARE(openssl.exitCode(), 0);
+    if (trusted)
+        QVERIFY(DeviceSettings::setValue("tls/ca_bundle", cert.mid(root.root().size())));
+    HostileHttpServer server("ok", cert, key);
+    QVERIFY(server.port() > 0);
+    common c;
+    QCOMPARE(c.httpPostRequest(server.url(), "x", 5), expected);
+    if (!trusted)
+        QVERIFY2(!g_messages.filter("[R] C [0] R [6]").isEmpty(), qPrintable(g_messages.join("\n")));
 }
 
 void TestCommon::multipartBodyReadByIndependentParser()

@@ -5,6 +5,7 @@
 #include "core/filereplacer.h"
 #include "core/gdata.h"
 #include "core/messagehandler.h"
+#include "core/startup.h"
 #include "tests/support/testroot.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,8 @@ int modeOf(const QString& path)
 
 QString binaryDir()
 {
-    return qEnvironmentVariable("PELORIN_BINARY_DIR");
+    const QString dir = qEnvironmentVariable("PELORIN_BINARY_DIR");
+    return dir.isEmpty() ? QStringLiteral(PELORIN_TEST_BINARY_DIR) : dir;
 }
 
 } // namespace
@@ -45,6 +47,8 @@ private slots:
     void hubInit_data();
     void hubInit();
     void durableWriteKeepsOldOnFailure();
+    void durableWriteMaskReadOnce();
+    void interruptedWritesRemoved();
     void programFirstAndSecondStart();
 };
 
@@ -218,9 +222,49 @@ void TestStartup::durableWriteKeepsOldOnFailure()
     QVERIFY(QFileInfo(root.path("/root/CAMCFG/busy/inner")).isDir());
 }
 
+void TestStartup::durableWriteMaskReadOnce()
+{
+    // The mask of the process at its start; the write never touches it, so a
+    // file another thread creates meanwhile keeps its own mode.
+    const mode_t initial = ::umask(022);
+    ::umask(initial);
+    QCOMPARE(DurableFile::processUmask(), unsigned(initial));
+    TestRoot root;
+    const mode_t other = ::umask(0077);
+    const QString path = root.path("/root/CAMCFG/new.txt");
+    QVERIFY(DurableFile::write(path, "x"));
+    ::umask(other);
+    QCOMPARE(modeOf(path), int(0666 & ~initial));
+}
+
+void TestStartup::interruptedWritesRemoved()
+{
+    TestRoot root;
+    const QStringList leftovers{
+        "/root/CAMCFG/config.txt.Ab3dE9", "/root/CAMCFG/result.txt.x1Y2z3", "/root/CAMCFG/sensor_calibration.txt.000000",
+        "/root/app_guard.sh.QwErTy", "/tmp/camera.txt.zzzzzz", "/root/pelorin.tmp.a1B2c3", "/root/update/staged.XyZ123",
+    };
+    const QStringList kept{
+        "/root/CAMCFG/result.txt", "/root/CAMCFG/result.txt.bak", "/root/CAMCFG/result.txt.Ab3dE9x",
+        "/root/CAMCFG/notes.txt.Ab3dE9", "/root/pelorin.tmp", "/root/pelorin", "/tmp/other.Ab3dE9",
+        "/root/update/tree/ota/root/pelorin",
+    };
+    for (const QString& f : leftovers + kept)
+        root.write(f, "x");
+
+    QCOMPARE(removeInterruptedWrites(), leftovers.size());
+    for (const QString& f : leftovers)
+        QVERIFY2(!QFile::exists(root.path(f)), qPrintable(f));
+    for (const QString& f : kept)
+        QVERIFY2(QFile::exists(root.path(f)), qPrintable(f));
+    QCOMPARE(removeInterruptedWrites(), 0);
+}
+
 void TestStartup::programFirstAndSecondStart()
 {
     TestRoot root;
+    // A temporary file of a settings write cut short: start-up removes it.
+    root.write("/root/CAMCFG/config.txt.Zz9Yy8", "half a line");
     const QString program = binaryDir() + "/pelorin";
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
 
@@ -241,6 +285,7 @@ void TestStartup::programFirstAndSecondStart()
         QCOMPARE(root.recordedActions().count("reboot"), expectedReboots);
     };
     runOnce(1);
+    QVERIFY(!QFile::exists(root.path("/root/CAMCFG/config.txt.Zz9Yy8")));
     QCOMPARE(root.read("/root/CAMCFG/config.txt"),
              QByteArray("225|1|50|5|5|1920*1080|localhost:15000|0|-1|-1|0|0|English|bt|||0|0|0|0|Please Input Email"));
     QCOMPARE(modeOf(root.path("/root/app_guard.sh")), 0700);

@@ -1,6 +1,8 @@
 // Network time against loopback SNTP servers: a scripted one and chrony.
 #include "core/devicesettings.h"
 #include "core/gdata.h"
+#include "core/timing.h"
+#include "network/sntp.h"
 #include "tests/support/testroot.h"
 
 #include <QJsonArray>
@@ -22,7 +24,10 @@ public:
     ScriptedServer(const QString& folder, const QJsonArray& plan)
         : m_log(folder + QStringLiteral("/requests.log"))
     {
-        const QString script = qEnvironmentVariable("PELORIN_SOURCE_DIR") + QStringLiteral("/tests/network/sntp_server.py");
+        QString source = qEnvironmentVariable("PELORIN_SOURCE_DIR");
+        if (source.isEmpty())
+            source = QStringLiteral(PELORIN_TEST_SOURCE_DIR);
+        const QString script = source + QStringLiteral("/tests/network/sntp_server.py");
         m_proc.setProgram(QStringLiteral("/usr/bin/python3"));
         m_proc.setArguments({script, QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact)), m_log});
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -60,6 +65,23 @@ QJsonObject answer(int mode, int stratum, qint64 tx, int leap = 0, const QString
 {
     return QJsonObject{{"li", leap}, {"vn", 3}, {"mode", mode}, {"stratum", stratum}, {"tx", tx},
                        {"orig", orig}, {"len", len}};
+}
+
+QJsonObject later(QJsonObject reply, double seconds)
+{
+    reply.insert(QStringLiteral("delay"), seconds);
+    return reply;
+}
+
+QJsonObject junk(const QByteArray& bytes)
+{
+    return QJsonObject{{"junk", QString::fromLatin1(bytes.toHex())}};
+}
+
+// A time a day after the build date: inside the window network time accepts.
+qint64 plausibleTime()
+{
+    return Sntp::plausibleWindow().from + 86400;
 }
 
 // One entry per request: the replies it gets.
@@ -110,6 +132,8 @@ private:
 void TestNetworkTime::initTestCase()
 {
     g_pData = new GData(nullptr);
+    // The device waits 3 s for the server; the tests half a second.
+    Timing::timeServerMs = 500;
 }
 
 void TestNetworkTime::init()
@@ -129,19 +153,34 @@ void TestNetworkTime::exchange_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<qint64>("clock");
 
-    QTest::newRow("valid: DD 00 00 00") << QJsonArray{answer(4, 2, 0xDD000000LL)} << true << qint64(1498775936);
+    const qint64 now = plausibleTime();
+    const qint64 tx = Sntp::ntpSeconds(now);
+    QTest::newRow("valid") << QJsonArray{answer(4, 2, tx)} << true << now;
     QTest::newRow("after 2036") << QJsonArray{answer(4, 1, 0x00000100LL)} << true << qint64(2085978752);
-    QTest::newRow("with key and digest") << QJsonArray{answer(4, 2, 0xDD000000LL, 0, "echo", 68)} << true
-                                         << qint64(1498775936);
-    QTest::newRow("short") << QJsonArray{answer(4, 2, 0xDD000000LL, 0, "echo", 8)} << false << qint64(0);
-    QTest::newRow("empty datagram") << QJsonArray{answer(4, 2, 0xDD000000LL, 0, "echo", 0)} << false << qint64(0);
-    QTest::newRow("wrong mode") << QJsonArray{answer(3, 2, 0xDD000000LL)} << false << qint64(0);
-    QTest::newRow("stratum 0") << QJsonArray{answer(4, 0, 0xDD000000LL)} << false << qint64(0);
+    QTest::newRow("with key and digest") << QJsonArray{answer(4, 2, tx, 0, "echo", 68)} << true << now;
+    QTest::newRow("short") << QJsonArray{answer(4, 2, tx, 0, "echo", 8)} << false << qint64(0);
+    QTest::newRow("empty datagram") << QJsonArray{answer(4, 2, tx, 0, "echo", 0)} << false << qint64(0);
+    QTest::newRow("wrong mode") << QJsonArray{answer(3, 2, tx)} << false << qint64(0);
+    QTest::newRow("stratum 0") << QJsonArray{answer(4, 0, tx)} << false << qint64(0);
     QTest::newRow("zero time") << QJsonArray{answer(4, 2, 0)} << false << qint64(0);
-    QTest::newRow("not synchronised") << QJsonArray{answer(4, 2, 0xDD000000LL, 3)} << false << qint64(0);
-    QTest::newRow("not an answer to our request") << QJsonArray{answer(4, 2, 0xDD000000LL, 0, "zero")} << false
+    QTest::newRow("not synchronised") << QJsonArray{answer(4, 2, tx, 3)} << false << qint64(0);
+    QTest::newRow("not an answer to our request") << QJsonArray{answer(4, 2, tx, 0, "zero")} << false
                                                   << qint64(0);
     QTest::newRow("no reply") << QJsonArray{} << false << qint64(0);
+    // Times no honest server sends: before the build date or 20 years after it.
+    QTest::newRow("DD 00 00 00: 2017, before the build date") << QJsonArray{answer(4, 2, 0xDD000000LL)} << false
+                                                             << qint64(0);
+    QTest::newRow("80 00 00 00: 1968") << QJsonArray{answer(4, 2, 0x80000000LL)} << false << qint64(0);
+    QTest::newRow("7f ff ff ff: 2104") << QJsonArray{answer(4, 2, 0x7fffffffLL)} << false << qint64(0);
+    QTest::newRow("ff ff ff ff: 2036-02-07, inside the window") << QJsonArray{answer(4, 2, 0xffffffffLL)} << true
+                                                                 << qint64(2085978495);
+    // A junk datagram does not end the wait.
+    QTest::newRow("junk, then a valid reply a moment later")
+        << QJsonArray{junk("garbage"), later(answer(4, 2, tx), 0.2)} << true << now;
+    QTest::newRow("a lying time, then a valid reply")
+        << QJsonArray{answer(4, 2, 0x7fffffffLL), later(answer(4, 2, tx), 0.1)} << true << now;
+    QTest::newRow("junk only: false at the deadline") << QJsonArray{junk("00"), later(junk("0102"), 0.1)} << false
+                                                      << qint64(0);
 }
 
 void TestNetworkTime::exchange()
@@ -156,7 +195,7 @@ void TestNetworkTime::exchange()
     QElapsedTimer t;
     t.start();
     QCOMPARE(g_pData->updateTimeFromeWeb(), result);
-    QVERIFY(t.elapsed() < 4000);
+    QVERIFY(t.elapsed() < Timing::timeServerMs + 1000);
     QCOMPARE(server.requests().size(), 1);
     if (result)
         QCOMPARE(clockSets(), QStringList{QStringLiteral("setclock %1").arg(clock)});
@@ -166,7 +205,7 @@ void TestNetworkTime::exchange()
 
 void TestNetworkTime::requestOnTheWire()
 {
-    ScriptedServer server(m_root->root(), plan({QJsonArray{answer(4, 2, 0xDD000000LL)}}));
+    ScriptedServer server(m_root->root(), plan({QJsonArray{answer(4, 2, Sntp::ntpSeconds(plausibleTime()))}}));
     useServer(server.port());
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     QVERIFY(g_pData->updateTimeFromeWeb());
@@ -206,7 +245,7 @@ void TestNetworkTime::noServerFailsWithinTimeout()
     QElapsedTimer t;
     t.start();
     g_pData->timerInternetTime();
-    QVERIFY(t.elapsed() < 3500);
+    QVERIFY(t.elapsed() < Timing::timeServerMs + 500);
     QVERIFY(!g_pData->m_bTimeSynced);
     QVERIFY(clockSets().isEmpty());
 }
@@ -214,7 +253,9 @@ void TestNetworkTime::noServerFailsWithinTimeout()
 void TestNetworkTime::clockSetOnceAfterAFailedAttempt()
 {
     // First request: a garbage answer; second: a valid one; later ones none.
-    ScriptedServer server(m_root->root(), plan({QJsonArray{answer(4, 0, 0)}, QJsonArray{answer(4, 2, 0xDD000000LL)}}));
+    const qint64 now = plausibleTime();
+    ScriptedServer server(m_root->root(),
+                          plan({QJsonArray{answer(4, 0, 0)}, QJsonArray{answer(4, 2, Sntp::ntpSeconds(now))}}));
     useServer(server.port());
     g_pData->timerInternetTime();
     QVERIFY(!g_pData->m_bTimeSynced);
@@ -224,7 +265,7 @@ void TestNetworkTime::clockSetOnceAfterAFailedAttempt()
     g_pData->timerInternetTime();
     g_pData->timerInternetTime();
     QCOMPARE(server.requests().size(), 2);
-    QCOMPARE(clockSets(), QStringList{QStringLiteral("setclock 1498775936")});
+    QCOMPARE(clockSets(), QStringList{QStringLiteral("setclock %1").arg(now)});
 }
 
 void TestNetworkTime::realServerChrony()

@@ -1,6 +1,8 @@
 // The hub's Wi-Fi operations against the stand-in wpa_cli and udhcpc.
 #include "core/gdata.h"
+#include "core/timing.h"
 #include "network/cmdutil.h"
+#include "network/wifitext.h"
 #include "tests/network/wifistandin.h"
 #include "tests/support/testroot.h"
 
@@ -58,6 +60,10 @@ private slots:
     void unacceptablePassphraseRunsNothing();
     void switchAndDeleteActOnLastOfSameName();
     void switchAndDeleteFailures();
+    void namesJoinedByTheirBytes_data();
+    void namesJoinedByTheirBytes();
+    void standinsBehaveLikeTheClients_data();
+    void standinsBehaveLikeTheClients();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -68,6 +74,9 @@ void TestWifiHub::initTestCase()
 {
     g_pCmdUtil = new CmdUtil(nullptr);
     g_pData = new GData(nullptr);
+    // Short waits: no row waits out the device's 30 s DHCP limit or 1 s polls.
+    Timing::dhcpMs = 800;
+    Timing::joinPollMs = 10;
 }
 
 void TestWifiHub::init()
@@ -313,7 +322,7 @@ void TestWifiHub::addWIFI()
     QCOMPARE(g_pData->m_bWifiRefresh.load(), refresh);
 
     const int polls = commands.count(QStringLiteral("status"));
-    QVERIFY2(timer.elapsed() >= polls * 1000, "each poll comes a second after the last command");
+    QVERIFY2(timer.elapsed() >= polls * Timing::joinPollMs, "each poll comes a poll interval after the last command");
 
     // The client's saved file holds the network exactly when the join counted.
     const QString conf = m_wifi->savedConfig();
@@ -421,6 +430,113 @@ void TestWifiHub::switchAndDeleteFailures()
                                               "set_network 0 priority 10", "enable_network all", "save_config"}));
     // Both faults are used up: the next delete goes through.
     QVERIFY(g_pData->deleteWIFI(QStringLiteral("Ward")));
+}
+
+void TestWifiHub::namesJoinedByTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("argument");   // of "set_network 0 ssid"
+    QTest::addColumn<QByteArray>("decoy");   // a network in range that shows the same, or ""
+
+    QTest::newRow("GBK bytes") << QByteArray("\xd6\xd0\xce\xc4") << QString::fromUtf8("\xd6\xd0\xce\xc4")
+                               << "d6d0cec4" << QByteArray();
+    QTest::newRow("byte ff") << QByteArray("\xff") << QString(QChar(0xfffd)) << "ff" << QByteArray();
+    const QByteArray cut = QByteArray("\xe4\xb8\xad").repeated(10) + "\xe4\xb8";
+    QTest::newRow("32 bytes cut inside a character")
+        << cut << QString::fromUtf8(cut) << QString::fromLatin1(cut.toHex()) << QByteArray();
+    QTest::newRow("zero byte inside") << QByteArray("nul\0after", 9) << "nul" << "6e756c006166746572"
+                                      << QByteArray("nul");
+    QTest::newRow("blanks at both ends") << QByteArray(" lead and trail ") << "lead and trail"
+                                         << "\" lead and trail \"" << QByteArray("lead and trail");
+}
+
+void TestWifiHub::namesJoinedByTheirBytes()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, shown);
+    QFETCH(QString, argument);
+    QFETCH(QByteArray, decoy);
+
+    auto ap = [](const char* bssid, int level, const QByteArray& ssid, const QString& psk) {
+        return QJsonObject{{"bssid", bssid}, {"freq", 2437}, {"level", level}, {"flags", "[WPA2-PSK-CCMP][ESS]"},
+                           {"ssid_hex", QString::fromLatin1(ssid.toHex())}, {"psk", psk}};
+    };
+    QJsonArray scan{ap(kClinicBssid, -40, raw, "screening42")};
+    if (!decoy.isEmpty())
+        scan.append(ap("02:1a:11:f0:00:0d", -70, decoy, "decoy-secret"));
+    m_wifi->setState(QJsonObject{{"scan", scan}});
+
+    // Scan: the page shows the name; its bytes stand beside it.
+    QVERIFY(!g_pData->getWIFIInfo().isEmpty());
+    const WifiLists lists = g_pData->wifiLists();
+    QCOMPARE(lists.m_strListWifiSSID, QStringList{shown});
+    QCOMPARE(lists.m_listWifiSSIDBytes, QList<QByteArray>{raw});
+
+    // Join by the name shown: the client gets exactly the bytes and joins.
+    m_wifi->clearLogs();
+    QVERIFY(g_pData->addWIFI(shown, QStringLiteral("screening42")));
+    QCOMPARE(m_wifi->calls().value(2), QStringList({"-i", "wlan0", "set_network", "0", "ssid", argument}));
+    // The client's own verdict: the network in range with that passphrase.
+    QCOMPARE(m_wifi->commands().filter("status").size(), 4);
+    QCOMPARE(WifiText::lastState(g_pCmdUtil->wireless_getstatus()), QString("COMPLETED"));
+    const QJsonArray nets = m_wifi->state().value("networks").toArray();
+    QCOMPARE(nets.size(), 1);
+    QCOMPARE(QByteArray::fromHex(nets.at(0).toObject().value("ssid_hex").toString().toLatin1()), raw);
+
+    // Read back from the saved file, the list holds the same bytes.
+    QCOMPARE(g_pCmdUtil->wireless_reconfigure().trimmed(), QString("OK"));
+    QString saved = g_pCmdUtil->wireless_listnetwork();
+    WifiLists after = lists;
+    g_pData->analyseWIFIAPList(saved, after);
+    QCOMPARE(after.m_listSavedSSIDBytes, QList<QByteArray>{raw});
+    QCOMPARE(after.m_strListSavedSSID, QStringList{shown});
+    g_pData->setWifiLists(after);
+
+    // Forgetting it finds it by its bytes too.
+    QVERIFY(g_pData->deleteWIFI(shown));
+    QVERIFY(m_wifi->state().value("networks").toArray().isEmpty());
+}
+
+void TestWifiHub::standinsBehaveLikeTheClients_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("output");  // "<running>": still running a second later
+
+    const QStringList set{"-i", "wlan0", "set_network", "0"};
+    QTest::newRow("passphrase with a line break") << "wpa_cli" << set + QStringList{"psk", "\"abcdefgh\n\tpriority=9\""}
+                                                   << QByteArray("FAIL\n");
+    QTest::newRow("passphrase with a carriage return") << "wpa_cli" << set + QStringList{"psk", "\"abcd\refgh\""}
+                                                        << QByteArray("FAIL\n");
+    QTest::newRow("quoted name with a line break") << "wpa_cli" << set + QStringList{"ssid", "\"a\nnetwork={\""}
+                                                    << QByteArray("FAIL\n");
+    QTest::newRow("hex name with a line break") << "wpa_cli" << set + QStringList{"ssid", "610a62"}
+                                                 << QByteArray("OK\n");
+    QTest::newRow("udhcpc -q ends with its lease") << "udhcpc" << QStringList{"-i", "wlan0", "-q"} << QByteArray();
+    QTest::newRow("udhcpc without -q stays on") << "udhcpc" << QStringList{"-i", "wlan0"} << QByteArray("<running>");
+}
+
+void TestWifiHub::standinsBehaveLikeTheClients()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, output);
+    m_wifi->setState(QJsonObject{{"networks", QJsonArray{QJsonObject{{"id", 0}, {"disabled", true}}}}});
+    QProcess p;
+    p.start(m_root->path("/standin/bin/") + program, arguments);
+    QVERIFY(p.waitForStarted(5000));
+    if (output == "<running>") {
+        QVERIFY(!p.waitForFinished(1000));
+        QCOMPARE(m_root->read("/standin/udhcpc.lease"), QByteArray("interface=wlan0\nip=192.168.1.23\n"));
+        p.kill();
+        p.waitForFinished(5000);
+        return;
+    }
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), output);
+    QVERIFY2(!m_wifi->savedConfig().contains("priority=9"), "nothing injected");
 }
 
 QTEST_GUILESS_MAIN(TestWifiHub)

@@ -1,4 +1,5 @@
 // The local-socket Wi-Fi service with real local sockets and the stand-in client.
+#include "core/timing.h"
 #include "network/wifiservice/wifiobject.h"
 #include "network/wifiservice/wifithreads.h"
 #include "tests/network/wifistandin.h"
@@ -9,8 +10,11 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +56,10 @@ private slots:
     void statusPush();
     void clientOfAnotherUserRefused_data();
     void clientOfAnotherUserRefused();
+    void overlongLineDropsTheConnection_data();
+    void overlongLineDropsTheConnection();
+    void requestThreadsCapped();
+    void stalledStatusReaderDropped();
 
 private:
     void startService() { m_service = std::make_unique<WifiObject>(); }
@@ -82,6 +90,11 @@ private:
 void TestWifiService::initTestCase()
 {
     qInstallMessageHandler(captureMessages);
+    // Short turns and polls: no row waits out the device's 10 s turns.
+    Timing::serviceTurnMs = 200;
+    Timing::serviceDhcpPauseMs = 100;
+    Timing::joinPollMs = 20;
+    Timing::dhcpMs = 2000;
 }
 
 void TestWifiService::init()
@@ -130,7 +143,8 @@ void TestWifiService::requests()
     }
     if (!actions.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(m_root->recordedActions(), actions, 5000);
-    QTest::qWait(300);
+    // Requests are handled as they are read: anything more would show by now.
+    QTest::qWait(100);
     QCOMPARE(m_root->recordedActions(), actions);
     QCOMPARE(requestCommands(), QStringList());
 }
@@ -214,30 +228,37 @@ void TestWifiService::statusPush()
         p.waitForFinished(10000);
         return p.readAllStandardOutput();
     };
+    // Turns half a second apart, so that each read is one push.
+    const int turn = Timing::serviceTurnMs;
+    Timing::serviceTurnMs = 500;
     auto nextPush = [&]() -> QByteArray {
         QByteArray got;
         QElapsedTimer t;
         t.start();
         while (got.isEmpty() && t.elapsed() < 20000) {
-            QTest::qWait(50);
+            QTest::qWait(20);
             got += client->readAll();
         }
-        QTest::qWait(300);
+        QTest::qWait(100);
         return got + client->readAll();
     };
 
     const QByteArray first = nextPush();
     QCOMPARE(first, run("scan_result") + ',' + run("status") + ',' + run("list_network"));
     QVERIFY(first.contains("wpa_state=COMPLETED"));
-    QCOMPARE(m_wifi->dhcpCalls(), QList<QStringList>({{"-i", "wlan0"}}));
+    QCOMPARE(m_wifi->dhcpCalls(), QList<QStringList>({{"-i", "wlan0", "-q"}}));
 
     // A name with "|" in the scan results cuts the push there.
     QJsonArray scan = state.value("scan").toArray();
     scan.append(WifiStandin::ap("02:1a:11:f0:00:03", -70, "[ESS]", "a|b"));
     state.insert("scan", scan);
     m_wifi->setState(state);
-    const QByteArray second = nextPush();
     const QByteArray full = run("scan_result");
+    QByteArray second = nextPush();
+    // A turn under way when the state changed still pushes the old state.
+    if (second == first)
+        second = nextPush();
+    Timing::serviceTurnMs = turn;
     QCOMPARE(second, full.left(full.indexOf('|')));
     QCOMPARE(m_wifi->dhcpCalls().size(), 1);
 }
@@ -254,7 +275,8 @@ void TestWifiService::clientOfAnotherUserRefused()
 {
     QFETCH(bool, openPermissions);
     QFETCH(QByteArray, outcome);
-    QVERIFY2(geteuid() == 0, "running a client as another user needs root");
+    if (geteuid() != 0)
+        QSKIP("running a client as another user needs root");
     startService();
 
     const QString path = WifiObject::socketPath(QStringLiteral("ConnectServer"));
@@ -291,6 +313,113 @@ void TestWifiService::clientOfAnotherUserRefused()
     QVERIFY(client);
     client->write("P|reboot|x\n");
     QTRY_COMPARE_WITH_TIMEOUT(m_root->recordedActions(), QStringList{"reboot"}, 5000);
+}
+
+void TestWifiService::overlongLineDropsTheConnection_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    const QByteArray longLine(5000, 'A');
+    QTest::newRow("long line, then a request in the same write")
+        << QList<QByteArray>{longLine + "\nP|reboot|x\n"};
+    QTest::newRow("long line without its end, then its tail is a request")
+        << QList<QByteArray>{longLine, "P|reboot|x\n"};
+    QTest::newRow("request field beyond the limit") << QList<QByteArray>{"P|reboot|" + longLine + "\n"};
+}
+
+void TestWifiService::overlongLineDropsTheConnection()
+{
+    QFETCH(QList<QByteArray>, writes);
+    startService();
+    auto client = connectTo(QStringLiteral("ConnectServer"));
+    QVERIFY(client);
+    for (const QByteArray& w : writes) {
+        if (client->state() != QLocalSocket::ConnectedState)
+            break;
+        client->write(w);
+        client->waitForBytesWritten(2000);
+        QTest::qWait(100);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(client->state() == QLocalSocket::UnconnectedState, 5000);
+    QTest::qWait(200);
+    QCOMPARE(m_root->recordedActions(), QStringList());
+
+    // A new connection is served as before.
+    auto again = connectTo(QStringLiteral("ConnectServer"));
+    QVERIFY(again);
+    again->write("P|poweroff|x\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_root->recordedActions(), QStringList{"poweroff"}, 5000);
+}
+
+void TestWifiService::requestThreadsCapped()
+{
+    m_wifi->setState(QJsonObject{{"networks", QJsonArray{WifiStandin::net(0, "Ward")}}});
+    startService();
+    auto client = connectTo(QStringLiteral("ConnectServer"));
+    QVERIFY(client);
+    QByteArray many;
+    for (int i = 0; i < 200; ++i)
+        many += "D|Nope" + QByteArray::number(i) + "|x\n";
+    client->write(many);
+    QVERIFY(client->waitForBytesWritten(2000));
+    int most = 0;
+    QElapsedTimer t;
+    t.start();
+    do {
+        QTest::qWait(5);
+        most = qMax(most, m_service->runningRequests());
+    } while (m_service->runningRequests() > 0 && t.elapsed() < 20000);
+    QCOMPARE(m_service->runningRequests(), 0);
+    QVERIFY2(most > 0 && most <= WifiObject::kMaxRequestThreads, qPrintable(QString::number(most)));
+    // What did not fit the queue was dropped; each request that ran looked the name up once.
+    const int ran = requestCommands().count(QStringLiteral("list_network"));
+    QVERIFY2(ran >= WifiObject::kMaxRequestThreads && ran <= WifiObject::kMaxRequestThreads + WifiObject::kMaxQueuedRequests,
+             qPrintable(QString::number(ran)));
+    client->write("P|reboot|x\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_root->recordedActions(), QStringList{"reboot"}, 5000);
+}
+
+void TestWifiService::stalledStatusReaderDropped()
+{
+    startService();
+    // A client that never reads: a plain socket no event loop drains.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(WifiObject::socketPath(QStringLiteral("CurrentServer")));
+    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
+    memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    const timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    QTest::qWait(100);
+
+    // Pushes of the largest size the status loop makes, with the event loop
+    // running between them as it does between turns.
+    const QString push = QStringLiteral("CURRENT|") + QString(5120, QLatin1Char('s'));
+    int pushes = 0;
+    while (logLines().filter("status client does not read").isEmpty() && pushes < 1000) {
+        m_service->receivecurrentstatus(push);
+        ++pushes;
+        QTest::qWait(1);
+    }
+    QVERIFY2(pushes < 1000, "dropped for not reading");
+    // What it holds is bounded: its kernel buffer and the cap, then the end.
+    qint64 held = 0;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0)
+        held += n;
+    ::close(fd);
+    QVERIFY2(held < qint64(pushes) * 5120, qPrintable(QString::number(held)));
+
+    // A client that reads gets the next push whole.
+    auto reader = connectTo(QStringLiteral("CurrentServer"));
+    QVERIFY(reader);
+    QTest::qWait(100);
+    m_service->receivecurrentstatus(push);
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got += reader->readAll()).size() == push.size() - 8, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestWifiService)

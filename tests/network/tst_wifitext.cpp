@@ -17,6 +17,9 @@ class TestWifiText : public QObject
 private slots:
     void scanResults_data();
     void scanResults();
+    void manyScanResults();
+    void nameBytesKept_data();
+    void nameBytesKept();
     void status_data();
     void status();
     void findNetwork_data();
@@ -80,6 +83,53 @@ void TestWifiText::scanResults()
     QCOMPARE(gotSsids, ssids);
     QCOMPARE(gotLevels, levels);
     QCOMPARE(gotFlags, flags);
+}
+
+void TestWifiText::manyScanResults()
+{
+    // 20 000 networks, each name twice: read in linear time, first line of a name kept.
+    QString text = QString::fromLatin1(kScanHeader);
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("aa:%1\t2412\t-%2\t[ESS]\tnet%1\n").arg(i).arg(30 + i % 60);
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("bb:%1\t2412\t-10\t[ESS]\tnet%1\n").arg(i);
+    const QList<ScanEntry> all = WifiText::parseScanResults(text);
+    QCOMPARE(all.size(), 20000);
+    QCOMPARE(all.first().level, QStringLiteral("-30"));
+    QCOMPARE(all.first().ssid, QStringLiteral("net0"));
+    QCOMPARE(all.last().level, QStringLiteral("-89"));
+    QCOMPARE(all.last().ssid, QStringLiteral("net19979"));  // the last of level -89, order kept
+}
+
+void TestWifiText::nameBytesKept_data()
+{
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("value");  // for set_network ... ssid
+    QTest::newRow("plain") << "Clinic" << QByteArray("Clinic") << "\"Clinic\"";
+    QTest::newRow("UTF-8 escapes") << "Caf\\xc3\\xa9" << QByteArray("Caf\xc3\xa9") << QString::fromUtf8("\"Caf\xc3\xa9\"");
+    QTest::newRow("not UTF-8: hex") << "\\xd6\\xd0\\xce\\xc4" << QByteArray("\xd6\xd0\xce\xc4") << "d6d0cec4";
+    QTest::newRow("zero byte kept: hex") << "nul\\x00after" << QByteArray("nul\0after", 9) << "6e756c006166746572";
+    QTest::newRow("blanks at the ends kept") << " a b " << QByteArray(" a b ") << "\" a b \"";
+    QTest::newRow("C1 control character: hex") << "a\\xc2\\x85" << QByteArray("a\xc2\x85") << "61c285";
+    QTest::newRow("escaped quote and backslash: hex") << "a\\\"b\\\\" << QByteArray("a\"b\\") << "6122625c";
+}
+
+void TestWifiText::nameBytesKept()
+{
+    QFETCH(QString, printed);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, value);
+    QCOMPARE(WifiText::nameBytes(printed), bytes);
+    QCOMPARE(WifiText::ssidValueOfBytes(bytes), value);
+    // The same bytes from each of the three texts.
+    const QString scan = QString::fromLatin1(kScanHeader) + "aa:01\t2412\t-50\t[ESS]\t" + printed + "\n";
+    const QList<ScanEntry> entries = WifiText::parseScanResults(scan);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().raw, bytes);
+    QCOMPARE(WifiText::parseStatus("ssid=" + printed + "\nwpa_state=COMPLETED\n").raw, bytes);
+    const QString list = QString::fromLatin1(kListHeader) + "3\t" + printed + "\tany\t\n";
+    QCOMPARE(WifiText::findNetworkIdByBytes(list, bytes), 3);
 }
 
 void TestWifiText::status_data()
@@ -297,13 +347,24 @@ void TestWifiText::sntpPickReply()
     const QByteArray req = Sntp::request(0xE3000000U);
     const QByteArray first = reply(req, 0, 3, 4, 2, 0xDD000000U);
     const QByteArray second = reply(req, 0, 3, 4, 2, 0xDD000010U);
+    const Sntp::Window around2017{1498775936 - 100, 1498775936 + 100};
     qint64 t = 0;
-    QVERIFY(Sntp::pickReply({first, second}, req, &t));
+    QVERIFY(Sntp::pickReply({first, second}, req, &t, around2017));
     QCOMPARE(t, qint64(1498775936 + 16));
-    QVERIFY(Sntp::pickReply({first, QByteArray("garbage")}, req, &t));
+    QVERIFY(Sntp::pickReply({first, QByteArray("garbage")}, req, &t, around2017));
     QCOMPARE(t, qint64(1498775936));
-    QVERIFY(!Sntp::pickReply({QByteArray("garbage"), QByteArray()}, req, &t));
-    QVERIFY(!Sntp::pickReply({}, req, &t));
+    QVERIFY(!Sntp::pickReply({QByteArray("garbage"), QByteArray()}, req, &t, around2017));
+    QVERIFY(!Sntp::pickReply({}, req, &t, around2017));
+    // A later reply outside the window does not hide an earlier good one.
+    const QByteArray lying = reply(req, 0, 3, 4, 2, 0x7fffffffU);
+    QVERIFY(Sntp::pickReply({first, lying}, req, &t, around2017));
+    QCOMPARE(t, qint64(1498775936));
+
+    // The window of the device: the build date to 20 years after it.
+    const Sntp::Window w = Sntp::plausibleWindow();
+    QVERIFY(w.from > 1700000000 && w.from <= QDateTime::currentSecsSinceEpoch());
+    QCOMPARE(w.to - w.from, qint64(631152000));
+    QVERIFY(!Sntp::pickReply({first}, req, &t));
 }
 
 QTEST_GUILESS_MAIN(TestWifiText)

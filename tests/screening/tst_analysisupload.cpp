@@ -2,6 +2,8 @@
 #include "core/devicepath.h"
 #include "core/devicesettings.h"
 #include "core/gdata.h"
+#include "core/timing.h"
+#include "tests/support/hostileserver.h"
 #include "tests/support/testroot.h"
 
 #include <QCryptographicHash>
@@ -101,6 +103,8 @@ private slots:
     void replies();
     void uploadRequest_data();
     void uploadRequest();
+    void hostileService_data();
+    void hostileService();
 };
 
 void TestResults::opticFloat_data()
@@ -119,8 +123,6 @@ void TestResults::opticFloat_data()
     QTest::newRow("-2.125") << "-2.125" << "-2.13";
     QTest::newRow("12.3456") << "12.3456" << "+12.35";
     QTest::newRow("signed text") << "+0.75" << "+0.75";
-    QTest::newRow("too large to scale: still a number") << "-1e307"
-                                                        << QStringLiteral("-") + QString::number(1e307, 'f', 2);
     QTest::newRow("not a number") << "abc" << "-0.00";
     QTest::newRow("empty") << "" << "-0.00";
 }
@@ -204,6 +206,11 @@ void TestResults::replies_data()
                                   << false;
     QTest::newRow("inf sphere") << reply("ok,inf,1,0,0,60,90,90") << 0 << "ok,inf,1,0,0,60,90,90" << previous
                                 << false;
+    QTest::newRow("sphere beyond a float") << reply("ok,1e39,1,0,0,60,90,90") << 0 << "ok,1e39,1,0,0,60,90,90"
+                                           << previous << false;
+    QTest::newRow("axis beyond a float reads as no number")
+        << reply("ok,1,1,-1,-1,60,1e39,-1e39") << 1 << "ok,1,1,-1,-1,60,1e39,-1e39"
+        << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "60", "5", "5"}) << false;
     QTest::newRow("text pd and axis still a result") << reply("ok,1,1,-1,-1,n/a,x,y") << 1 << "ok,1,1,-1,-1,n/a,x,y"
                                                      << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "n/a", "5",
                                                                      "5"})
@@ -303,6 +310,53 @@ void TestResults::uploadRequest()
     const QJsonObject probe = filePart.value("ffprobe").toObject();
     QCOMPARE(probe.value("codec_name").toString(), QStringLiteral("h264"));
     QCOMPARE(probe.value("nb_read_frames").toString(), QStringLiteral("6"));
+}
+
+void TestResults::hostileService_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("photoResult");
+    QTest::addColumn<int>("maxMs");
+
+    const QString result = QStringLiteral("ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90");
+    QTest::newRow("result") << "ok" << 1 << result << 2000;
+    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 2000;
+    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 2000;
+    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 2000;
+    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 2000;
+    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 2000;
+    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 2000;
+    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 4000;
+}
+
+void TestResults::hostileService()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, result);
+    QFETCH(QString, photoResult);
+    QFETCH(int, maxMs);
+
+    TestRoot root;
+    HostileHttpServer server(mode);
+    QVERIFY(server.port() > 0);
+    pointAllRegionsAt(server.url(QString()));
+    root.write(QStringLiteral("/tmp/pupil_video.avi"), QByteArray(300000, 'v'));
+    const int defaultSeconds = Timing::uploadSeconds;
+    Timing::uploadSeconds = 3;
+
+    GData data;
+    common net;
+    data.m_pCommon = &net;
+    QElapsedTimer t;
+    t.start();
+    const int got = data.uploadAVIFile();
+    const qint64 ms = t.elapsed();
+    Timing::uploadSeconds = defaultSeconds;
+    QCOMPARE(got, result);
+    QCOMPARE(data.m_strPhotoResult, photoResult);
+    QCOMPARE(bool(data.m_bWifiRefresh), result == 0);
+    QVERIFY2(ms <= maxMs, qPrintable(QString::number(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestResults)

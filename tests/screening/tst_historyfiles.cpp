@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QtTest>
 
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -60,6 +61,9 @@ private slots:
     void calibrationRead_data();
     void calibrationRead();
     void calibrationWrite();
+    void offsetsAtIntLimitsReadSafely();
+    void recordsNeverLost_data();
+    void recordsNeverLost();
 };
 
 void TestHistory::appendedLine()
@@ -128,9 +132,10 @@ void TestHistory::readAndRewrite()
 {
     TestRoot root;
     GData data;
-    // Bytes after a zero byte are not part of the history.
-    root.write(kHistory, "a,Male,2020-01-01|2024-01-01 10:00,1,2,3\nb\0garbage\n");
-    QCOMPARE(data.readTestResult(), QStringLiteral("a,Male,2020-01-01|2024-01-01 10:00,1,2,3\nb"));
+    // A zero byte is dropped; what follows it stays.
+    const char text[] = "a,Male,2020-01-01|2024-01-01 10:00,1,2,3\nb\0more\n";
+    root.write(kHistory, QByteArray(text, sizeof(text) - 1));
+    QCOMPARE(data.readTestResult(), QStringLiteral("a,Male,2020-01-01|2024-01-01 10:00,1,2,3\nbmore\n"));
 
     QString kept = QStringLiteral("Lily,Female,2019-05-04|2024-03-01 10:15,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n"
                                   "小明,Male,2018-02-03|2024-03-02 11:00,+1.00,-0.50,95,+0.75,-0.25,5,60,Refer\n");
@@ -217,6 +222,10 @@ void TestHistory::calibrationRead_data()
     QTest::newRow("not numbers") << QByteArray("a,b") << true << 0 << 0;
     QTest::newRow("white space around") << QByteArray("  \t4,-5 \n\n") << true << 4 << -5;
     QTest::newRow("zero byte ends the text") << QByteArray("4,5\0,6", 6) << true << 4 << 5;
+    QTest::newRow("int limits: held to +-10 m and +-180 degrees")
+        << QByteArray("2147483647,-2147483648\n") << true << 10000 << -180;
+    QTest::newRow("beyond an int: held too") << QByteArray("-99999999999999,99999999999999") << true << -10000 << 180;
+    QTest::newRow("in range: kept") << QByteArray("-10000,180") << true << -10000 << 180;
     QTest::newRow("empty file") << QByteArray() << false << 99 << 98;
     QTest::newRow("missing file") << QByteArray("<missing>") << false << 0 << 0;
 }
@@ -253,6 +262,62 @@ void TestHistory::calibrationWrite()
     QVERIFY(QDir(root.path("/root/CAMCFG")).removeRecursively());
     QVERIFY(!data.setSensorCalibrationData({1, 2}));
     QVERIFY(!QFileInfo::exists(root.path("/root/CAMCFG")));
+}
+
+void TestHistory::offsetsAtIntLimitsReadSafely()
+{
+    // Start-up takes the offsets from the file; a reading then cannot overflow.
+    TestRoot root;
+    root.write(kCalibration, "2147483647,2147483647\n");
+    GData data;
+    sensor_calibrate_data_t values;
+    QVERIFY(data.getSensorCalibrationData(values));
+    data.m_nDistanceOffset = values.distance;
+    data.m_nPitchOffset = values.pitch;
+    QCOMPARE(data.m_nDistanceOffset.load(), 10000);
+    QCOMPARE(data.m_nPitchOffset.load(), 180);
+    QCOMPARE(GData::clampDistanceOffset(qint64(INT_MIN) - 1), -10000);
+    QCOMPARE(GData::clampPitchOffset(-7), -7);
+}
+
+void TestHistory::recordsNeverLost_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("records");  // the file's records after the append, in order
+
+    const QByteArray a = "a,Male,2020-01-01|2024-01-01 10:00,1,2,3,4,5,6,7,Pass";
+    const QByteArray b = "b,Female,2021-02-02|2024-02-02 11:00,1,2,3,4,5,6,7,Refer";
+    QTest::newRow("zero byte between records")
+        << QByteArray(a + "\n" + QByteArray(1, '\0') + b + "\n") << QStringList({a, b});
+    QTest::newRow("zero bytes of a torn block before the end")
+        << QByteArray(a + "\n" + QByteArray(512, '\0')) << QStringList({a});
+    QTest::newRow("last record without a line break") << QByteArray(a + "\n" + b) << QStringList({a, b});
+    QTest::newRow("zero byte and no line break") << QByteArray(a + "\n" + b + QByteArray(1, '\0'))
+                                                 << QStringList({a, b});
+}
+
+void TestHistory::recordsNeverLost()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, records);
+    TestRoot root;
+    root.write(kHistory, before);
+    GData data;
+    lily(data);
+    QVERIFY(data.saveTestResult());
+    QStringList lines = data.readTestResult().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), records.size() + 1);
+    QCOMPARE(lines.mid(0, records.size()), records);
+    QVERIFY(lines.last().startsWith("Lily,Female,2019-05-04|"));
+    QVERIFY(lines.last().endsWith(",Pass"));
+
+    // Deleting the first record, as the history screens do, keeps all others.
+    const QString deleted = lines.takeFirst();
+    QString kept = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QVERIFY(data.saveDeleteResult(kept));
+    const QStringList after = data.readTestResult().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(after, lines);
+    QVERIFY(!after.contains(deleted));
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

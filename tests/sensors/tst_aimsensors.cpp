@@ -200,7 +200,11 @@ void TestSensors::power_data()
     QTest::newRow("capacity not a number") << cap << QByteArray("full\n") << 10;
     QTest::newRow("capacity missing") << cap << QByteArray("<missing>") << 10;
     QTest::newRow("capacity first 10 bytes") << cap << QByteArray("0000000042\n7") << 52;
+    QTest::newRow("capacity at the int limit: held to 100 %") << cap << QByteArray("2147483647") << 110;
+    QTest::newRow("capacity beyond an int: held to 100 %") << cap << QByteArray("9999999999") << 110;
+    QTest::newRow("capacity at the negative int limit: 0 %") << cap << QByteArray("-2147483648") << 10;
     QTest::newRow("usb present") << usb << QByteArray("1\n") << 1;
+    QTest::newRow("usb present at the int limit") << usb << QByteArray("2147483647\n") << 1;
     QTest::newRow("usb absent") << usb << QByteArray("0\n") << 0;
     QTest::newRow("usb missing") << usb << QByteArray("<missing>") << 0;
     QTest::newRow("usb empty") << usb << QByteArray() << 0;
