@@ -4,3 +4,4 @@ option(PELORIN_BOARD_LIBS "Device build: link the board's video encoder librarie
 option(PELORIN_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(PELORIN_TSAN "Build everything with ThreadSanitizer (the threaded tests are run from it)" OFF)
 option(PELORIN_BUILD_TESTS "Build the Qt Test suite and register it with CTest" ON)
+option(PELORIN_FUZZ "Build the libFuzzer targets of fuzz/ (clang only; everything with AddressSanitizer and UndefinedBehaviorSanitizer)" OFF)

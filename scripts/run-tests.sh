@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything and runs every test: once as a normal build (build/) and
 # once with AddressSanitizer, UndefinedBehaviorSanitizer and leak detection
-# (build-asan/); then the threaded tests with ThreadSanitizer (build-tsan/,
+# (build-asan/); then the fuzz targets (scripts/run-fuzz.sh), the threaded
+# tests with ThreadSanitizer (build-tsan/,
 # scripts/run-tsan.sh) and the 32-bit ARM cross builds with the tests under
 # emulation (build-armhf-device/, build-armhf/, scripts/run-armhf.sh).
 set -eu
@@ -21,5 +22,6 @@ export LSAN_OPTIONS="suppressions=$top/scripts/sanitizers/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 (cd "$top/build-asan" && ctest --output-on-failure -j"$jobs")
 
+"$top/scripts/run-fuzz.sh"
 "$top/scripts/run-tsan.sh"
 "$top/scripts/run-armhf.sh"
