@@ -60,6 +60,9 @@ void QThread::start(Priority priority)
     if (!property("pelorinTsanFinish").toBool()) {
         setProperty("pelorinTsanFinish", true);
         connect(this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+        // Where the thread object lives, before a deleteLater() that finished()
+        // asked for runs the destructors of the subclass's members.
+        connect(this, &QThread::finished, this, [this] { __tsan_acquire(this); }, Qt::QueuedConnection);
     }
     own(this, priority);
 }
