@@ -1,4 +1,5 @@
 #include "core/devicepath.h"
+#include "core/devicesettings.h"
 #include "core/gdata.h"
 #include "network/cmdutil.h"
 #include "tests/support/hostileserver.h"
@@ -65,7 +66,15 @@ private:
 };
 
 constexpr qint64 kPackageLimit = 8 << 20;
-constexpr int kDeadlineMs = 1500;
+constexpr int kDeadlineMs = 1500;  // the upgrader's stall and overall bounds
+constexpr int kHubSeconds = 2;      // time-out of each request of the hub
+// Growth of resident memory allowed during one exchange. The sanitizer keeps
+// freed blocks in quarantine, so there it grows with the bytes passed through.
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kMaxGrowthMb = 64;
+#else
+constexpr double kMaxGrowthMb = 16;
+#endif
 
 } // namespace
 
@@ -83,6 +92,10 @@ private slots:
 void TestHostileUpdate::initTestCase()
 {
     g_pCmdUtil = new CmdUtil(nullptr);
+    // The system certificate store is read once a process, at its first TLS
+    // request: not a matter of the peer.
+    DeviceSettings::sslConfiguration();
+    VersionFiles::setRequestSeconds(kHubSeconds);
 }
 
 void TestHostileUpdate::hostilePeers_data()
@@ -119,12 +132,12 @@ void TestHostileUpdate::hostilePeers_data()
     QTest::newRow("hub list: 200 000 header lines") << "hub" << "list" << "header-flood" << "-1" << 0;
     QTest::newRow("hub list: gzip bomb") << "hub" << "list" << "gzip-bomb" << "-1" << 0;
     QTest::newRow("hub list: 1 GB without a length") << "hub" << "list" << "huge-unsized" << "-1" << 0;
-    QTest::newRow("hub list: trickle") << "hub" << "list" << "trickle" << "-1" << 900;
+    QTest::newRow("hub list: trickle") << "hub" << "list" << "trickle" << "-1" << kHubSeconds * 900;
     QTest::newRow("hub list: 302") << "hub" << "list" << "redirect" << "-1" << 0;
     QTest::newRow("hub program: 200 000 header lines") << "hub" << "package" << "header-flood" << "0" << 0;
     QTest::newRow("hub program: gzip bomb") << "hub" << "package" << "gzip-bomb" << "0" << 0;
     QTest::newRow("hub program: 1 GB without a length") << "hub" << "package" << "huge-unsized" << "0" << 0;
-    QTest::newRow("hub program: trickle") << "hub" << "package" << "trickle" << "0" << 900;
+    QTest::newRow("hub program: trickle") << "hub" << "package" << "trickle" << "0" << kHubSeconds * 900;
     QTest::newRow("hub program: 302") << "hub" << "package" << "redirect" << "0" << 0;
 }
 
@@ -149,7 +162,6 @@ void TestHostileUpdate::hostilePeers()
     HostileHttpServer server(mode, files.certFile(), files.keyFile(), QString(), files.wwwDir());
     QVERIFY(server.port() > 0);
     files.trustAt(server.port());
-    VersionFiles::setRequestSeconds(kDeadlineMs / 1000 + 1);
     delete g_pData;
     g_pData = new GData(nullptr);
 
@@ -194,8 +206,8 @@ void TestHostileUpdate::hostilePeers()
           static_cast<long long>(ms), grown, static_cast<long long>(gap), tick.turns(), qPrintable(outcome.left(120)));
 
     QVERIFY2(outcome.startsWith(expected), qPrintable(outcome));
-    QVERIFY2(ms >= minMs && ms < kDeadlineMs + 4000, qPrintable(QString::number(ms)));
-    QVERIFY2(grown < 48, qPrintable(QString::number(grown)));
+    QVERIFY2(ms >= minMs && ms < qMax(kDeadlineMs, kHubSeconds * 1000) + 3000, qPrintable(QString::number(ms)));
+    QVERIFY2(grown < kMaxGrowthMb, qPrintable(QString::number(grown)));
     QVERIFY2(gap < 1000, qPrintable(QString::number(gap)));
     if (upgrader) {
         QTest::qWait(200);
