@@ -6,19 +6,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QCryptographicHash>
 #include <QStringList>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
-QByteArray digest(const QString& path)
+// A laid program carries the time of its template: equal size and time mean
+// the same program, without reading either (the mail sender alone is large).
+bool sameProgram(const struct stat& src, const QString& dst)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash h(QCryptographicHash::Md5);
-    h.addData(&f);
-    return h.result();
+    struct stat st;
+    return ::stat(QFile::encodeName(dst).constData(), &st) == 0 && st.st_size == src.st_size
+           && st.st_mtim.tv_sec == src.st_mtim.tv_sec && st.st_mtim.tv_nsec == src.st_mtim.tv_nsec;
 }
 
 void layTemplate(const QString& from, const QString& to)
@@ -30,13 +30,20 @@ void layTemplate(const QString& from, const QString& to)
         const QString dst = to + src.mid(from.size());
         QDir().mkpath(QFileInfo(dst).absolutePath());
         const bool program = info.isExecutable();
+        struct stat srcStat;
+        if (::stat(QFile::encodeName(src).constData(), &srcStat) != 0)
+            continue;
         if (QFileInfo::exists(dst)) {
-            if (!program || digest(src) == digest(dst))
+            if (!program || sameProgram(srcStat, dst))
                 continue;
             QFile::remove(dst);
         }
         QFile::copy(src, dst);
         QFile::setPermissions(dst, info.permissions());
+        if (program) {
+            const timespec times[2] = {srcStat.st_atim, srcStat.st_mtim};
+            ::utimensat(AT_FDCWD, QFile::encodeName(dst).constData(), times, 0);
+        }
     }
 }
 
