@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
 
 QByteArray digest(const QString& path)
@@ -21,6 +23,32 @@ QByteArray digest(const QString& path)
     return h.result();
 }
 
+// A plain copy under a temporary name, renamed into place: a torn copy never
+// stands under the real name, and nothing is synced (the template is laid
+// again whenever it changes; every test lays it into a root of its own).
+bool layFile(const QString& src, const QString& dst, QFileDevice::Permissions permissions)
+{
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QString part = dst + QLatin1String(".laying");
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool ok = true;
+    char buffer[65536];
+    qint64 n = 0;
+    while (ok && (n = in.read(buffer, sizeof buffer)) > 0)
+        ok = out.write(buffer, n) == n;
+    ok = ok && n == 0 && out.setPermissions(permissions);
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError
+        && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(dst).constData()) == 0;
+    if (!ok)
+        QFile::remove(part);
+    return ok;
+}
+
 void layTemplate(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -30,13 +58,9 @@ void layTemplate(const QString& from, const QString& to)
         const QString dst = to + src.mid(from.size());
         QDir().mkpath(QFileInfo(dst).absolutePath());
         const bool program = info.isExecutable();
-        if (QFileInfo::exists(dst)) {
-            if (!program || digest(src) == digest(dst))
-                continue;
-            QFile::remove(dst);
-        }
-        QFile::copy(src, dst);
-        QFile::setPermissions(dst, info.permissions());
+        if (QFileInfo::exists(dst) && (!program || digest(src) == digest(dst)))
+            continue;
+        layFile(src, dst, info.permissions());
     }
 }
 
