@@ -2,6 +2,8 @@
 
 #include "core/gdata.h"
 
+#include <chrono>
+
 CameraThread::CameraThread() = default;
 
 void CameraThread::run()
@@ -10,8 +12,14 @@ void CameraThread::run()
     static bool bFinishFlag = false;
     while (!isInterruptionRequested()) {
         const int state = g_pData->m_nCaptureState;
-        if (state == CaptureIdle || state == CaptureDone || !g_pData->m_bCameraOpened) {
+        if (!g_pData->m_bCameraOpened) {
             msleep(100);
+            continue;
+        }
+        if (state == CaptureIdle || state == CaptureDone) {
+            // Wakes as soon as the state changes; looks at its interruption
+            // flag at least every 100 ms.
+            g_pData->m_nCaptureState.waitWhile(state, std::chrono::milliseconds(100));
             continue;
         }
         if (!g_pData->V4l2DevicePullFrame())

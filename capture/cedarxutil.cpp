@@ -15,7 +15,13 @@ cedarxutil::cedarxutil(int srcW, int srcH, int dstW, int dstH)
 {
 }
 
-cedarxutil::~cedarxutil() = default;
+cedarxutil::~cedarxutil()
+{
+    ReleasePrepared();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pEngine)
+        engineClose();
+}
 
 int cedarxutil::StartH264CedarX()
 {
@@ -23,7 +29,38 @@ int cedarxutil::StartH264CedarX()
     // A pass that never closed its encoder must not leave it behind.
     if (m_pEngine)
         engineClose();
+    if (m_pPrepared) {
+        m_pEngine = m_pPrepared;
+        m_pPrepared = nullptr;
+        return 1;
+    }
     return engineStart() ? 1 : 0;
+}
+
+int cedarxutil::PrepareH264CedarX()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pPrepared)
+        return 1;
+    if (m_pEngine)
+        return 0;
+    // The engine opens into m_pEngine; it waits aside until started.
+    const bool opened = engineStart();
+    m_pPrepared = m_pEngine;
+    m_pEngine = nullptr;
+    return opened ? 1 : 0;
+}
+
+void cedarxutil::ReleasePrepared()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_pPrepared)
+        return;
+    Engine* running = m_pEngine;
+    m_pEngine = m_pPrepared;
+    m_pPrepared = nullptr;
+    engineClose();
+    m_pEngine = running;
 }
 
 int cedarxutil::CloseCedarX()

@@ -6,6 +6,8 @@
 // The H.264 encoder of the capture path. One instance of the encoder exists
 // from StartH264CedarX to CloseCedarX; encoding outside that window does
 // nothing. Encoding, starting and closing never overlap (one lock).
+// An instance may be opened ahead (PrepareH264CedarX) while no pass runs, so
+// that starting a pass costs nothing; it encodes only once started.
 // The engine behind it is chosen by the build.
 class cedarxutil
 {
@@ -17,6 +19,10 @@ public:
     ~cedarxutil();
 
     int StartH264CedarX();
+    // Opens an instance for the next start unless one is open or ready; 1
+    // when one is ready. ReleasePrepared closes a ready one that was not used.
+    int PrepareH264CedarX();
+    void ReleasePrepared();
     // dst holds dstW x dstH / 2 bytes; a longer frame is not written.
     int H264_proc_frame_phy(unsigned char* virY, unsigned char* phyY, unsigned char* dst, unsigned char* keyFlag,
                             int* size);
@@ -48,5 +54,6 @@ private:
     int m_nDstWidth;
     int m_nDstHeight;
     Engine* m_pEngine = nullptr;
+    Engine* m_pPrepared = nullptr;  // opened ahead, not yet started
     std::mutex m_mutex;
 };

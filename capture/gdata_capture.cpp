@@ -20,6 +20,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,6 +30,30 @@ const char kVideoFile[] = "/tmp/pupil_video.avi";
 const char kRetryFile[] = "/tmp/camera.txt";
 // Largest encoded frame kept: a raw NV21 frame of 1920 x 1080 and more.
 const int kMaxH264Frame = 4 * 1024 * 1024;
+
+// memcpy that writes around the cache where the processor can.
+void streamCopy(unsigned char* dst, const unsigned char* src, size_t n)
+{
+#if defined(__SSE2__)
+    size_t done = 0;
+    while (done < n && (reinterpret_cast<uintptr_t>(dst + done) & 15))
+        dst[done] = src[done], ++done;
+    for (; done + 64 <= n; done += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + done), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + done + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + done + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + done + 48), d);
+    }
+    _mm_sfence();
+    std::memcpy(dst + done, src + done, n - done);
+#else
+    std::memcpy(dst, src, n);
+#endif
+}
 
 } // namespace
 
@@ -176,25 +203,31 @@ int GData::convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* ds
                                            unsigned pw, unsigned ph)
 {
     const size_t n = size_t(w) * h;
-    unsigned char* copy = dst + n;
-    std::memset(copy, 0, n);
-    std::memcpy(copy, src, n);
+    // The copy overwrites the whole range: zeroing it first would change
+    // nothing. Nobody reads it while frames are encoded, so it bypasses the
+    // cache instead of pushing the encoder's data out.
+    streamCopy(dst + n, src, n);
 
+    // The preview is sampled from the frame, which holds the same bytes.
     const unsigned step = pw ? w / pw : 0;
     uint64_t brightness = 0, squares = 0, count = 0;
     for (unsigned i = 0; i < ph && n; ++i) {
-        const size_t row = std::min<size_t>(size_t(step) * i, h - 1);
-        for (unsigned j = 0; j < pw; ++j) {
-            const size_t col = std::min<size_t>(size_t(step) * j, w - 1);
-            const size_t p = size_t(i) * pw + j;
-            const unsigned char v = copy[row * w + col];
-            dst[p] = v;
-            if (p > pw) {
-                const int d = int(dst[p - pw - 1]) - int(v);
-                ++count;
-                brightness += v;
-                squares += uint64_t(d * d);
-            }
+        const unsigned char* row = src + std::min<size_t>(size_t(step) * i, h - 1) * w;
+        unsigned char* out = dst + size_t(i) * pw;
+        // Columns past the frame's last one repeat it.
+        const unsigned inside = step ? std::min<unsigned>(pw, (w - 1) / step + 1) : pw;
+        for (unsigned j = 0; j < inside; ++j)
+            out[j] = row[size_t(step) * j];
+        for (unsigned j = inside; j < pw; ++j)
+            out[j] = row[w - 1];
+        // Every pixel but the first row's and the second row's first one,
+        // against its neighbour one row up and one column left.
+        for (unsigned j = i == 0 ? pw : (i == 1 ? 1 : 0); j < pw && i > 0; ++j) {
+            const unsigned char v = out[j];
+            const int d = int(out[int(j) - int(pw) - 1]) - int(v);
+            ++count;
+            brightness += v;
+            squares += uint64_t(d * d);
         }
     }
     m_nPreviewBrightness = count ? int(brightness / count) : 0;

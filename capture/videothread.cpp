@@ -7,7 +7,9 @@
 #include <QDebug>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -18,6 +20,16 @@ const char kLedLoop[] = "/sys/module/vfe_v4l2/parameters/led_loop";
 const char kLedVal[] = "/sys/module/vfe_v4l2/parameters/led_val";
 const int kPassSeconds = 6;
 const int kFramesPerLoop = 18;
+// How long a wait for the capture state lasts before the thread looks at
+// its interruption flag.
+const std::chrono::milliseconds kStateWait(100);
+
+qint64 monotonicNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 void sysfileWrite(const char* path, char* text)
@@ -46,6 +58,12 @@ void sysfileWrite(const char* path, char* text)
 
 VideoThread::VideoThread() = default;
 
+VideoThread::PassTimes VideoThread::lastPass() const
+{
+    std::lock_guard<std::mutex> lock(m_timesMutex);
+    return m_lastPass;
+}
+
 void VideoThread::run()
 {
     const bool cameraOpened = g_pData->V4l2DeviceOpen() == 1;
@@ -73,17 +91,29 @@ void VideoThread::run()
     }
 
     while (!isInterruptionRequested()) {
-        if (g_pData->m_nCaptureState != CaptureRecording) {
-            msleep(100);
+        const int state = g_pData->m_nCaptureState;
+        if (state == CaptureRecording) {
+            runPass(firstPass);
+            firstPass = false;
             continue;
         }
-        runPass(firstPass);
-        firstPass = false;
+        // The camera page is up: the next pass finds its encoder open.
+        // Elsewhere nothing is recorded soon and the encoder's memory goes.
+        if (cedarxutil* encoder = g_pData->m_pCedarxUtil) {
+            if (state == CapturePreview)
+                encoder->PrepareH264CedarX();
+            else if (state == CaptureIdle)
+                encoder->ReleasePrepared();
+        }
+        g_pData->m_nCaptureState.waitWhile(state, kStateWait);
     }
 }
 
 void VideoThread::runPass(bool firstPass)
 {
+    PassTimes times;
+    times.started = monotonicNanos();
+    times.writes.reserve(size_t(kFramesPerLoop) * size_t(std::max(0, std::min(int(g_pData->m_nLedLoop), 100))));
     const time_t t0 = time(nullptr);
     cedarxutil* encoder = g_pData->m_pCedarxUtil;
     if (encoder)
@@ -94,6 +124,7 @@ void VideoThread::runPass(bool firstPass)
     sysfileWrite(kLedLoop, loops.data());
     sysfileWrite(kLedVal, two);
     g_pData->m_nRecordStartTime = int(time(nullptr));
+    times.ledsOn = monotonicNanos();
 
     // 18 frames per LED loop, within 6 seconds by the clock.
     for (qint64 step = 0; step < qint64(kFramesPerLoop) * g_pData->m_nLedLoop; ++step) {
@@ -102,6 +133,7 @@ void VideoThread::runPass(bool firstPass)
             if (g_pData->H264Dequeue()) {
                 g_pData->AVIFileWrite();
                 written = true;
+                times.writes.push_back(monotonicNanos());
                 break;
             }
             msleep(10);
@@ -114,6 +146,11 @@ void VideoThread::runPass(bool firstPass)
     if (encoder)
         encoder->CloseCedarX();
     g_pData->FlashOff();
+    times.closed = monotonicNanos();
+    {
+        std::lock_guard<std::mutex> lock(m_timesMutex);
+        m_lastPass = times;
+    }
     g_pData->m_nCaptureState = CaptureDone;
     msleep(500);
     g_pData->H264Emptyqueue();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/capturestate.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMutex>
@@ -115,6 +117,8 @@ public:
 
     // ---- Upload, results, referral and history
     int uploadAVIFile();
+    // The result values of an analysis reply; 1 when it carries a result.
+    int readAnalysisReply(const QString& reply);
     QString toOpticFloat(QString text);
     void betterData();
     int getMonthofAge();
@@ -261,7 +265,7 @@ public:
     QString m_strLastBSSID;
     std::atomic<void*> m_pFramePhy{nullptr};
     std::atomic<int> m_nFrameMarker{0};
-    std::atomic<int> m_nCaptureState{CaptureIdle};
+    CaptureStateCell m_nCaptureState{CaptureIdle};
     std::atomic<bool> m_bPreviewRequest{false};
     std::atomic<int> m_nRSSI{0};
     std::atomic<int> m_nRecordStartTime{0};

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <linux/videodev2.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -21,7 +22,21 @@ namespace {
 const uint32_t kMaxBuffers = 8;
 const char kLedLoop[] = "/sys/module/vfe_v4l2/parameters/led_loop";
 const char kLedVal[] = "/sys/module/vfe_v4l2/parameters/led_val";
-const int kTakes = 4;
+// Tremor of the scene (pixels each way) and the sensor noise (grey levels
+// each way) of every frame.
+const int kMargin = 8;
+const int kNoise = 6;
+const size_t kNoisePlane = size_t(1) << 20;
+
+uint32_t mix(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
 
 void copyName(uint8_t* dst, size_t size, const char* text)
 {
@@ -35,7 +50,14 @@ StandinCamera::StandinCamera() = default;
 
 StandinCamera::~StandinCamera()
 {
-    freeBuffers();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_stop = true;
+    m_changed.notify_all();
+    lock.unlock();
+    if (m_drawer.joinable())
+        m_drawer.join();
+    lock.lock();
+    freeBuffers(lock);
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -76,11 +98,11 @@ int StandinCamera::open(const char* path, int)
 
 int StandinCamera::close(int fd)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (fd < 0 || fd != m_fd)
         return fail(EBADF);
     m_streaming = false;
-    freeBuffers();
+    freeBuffers(lock);
     ::close(m_fd);
     m_fd = -1;
     m_stats.open = false;
@@ -88,8 +110,12 @@ int StandinCamera::close(int fd)
     return 0;
 }
 
-void StandinCamera::freeBuffers()
+void StandinCamera::freeBuffers(std::unique_lock<std::mutex>& lock)
 {
+    m_drawing.clear();
+    ++m_generation;
+    // The drawer writes outside the lock: let it finish its frame first.
+    m_changed.wait(lock, [this] { return m_drawingNow < 0; });
     for (Buffer& b : m_buffers)
         std::free(b.memory);
     m_buffers.clear();
@@ -100,7 +126,7 @@ void StandinCamera::freeBuffers()
 
 int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (fd < 0 || fd != m_fd)
         return fail(EBADF);
     if (!arg)
@@ -199,7 +225,7 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
         for (const Buffer& b : m_buffers)
             if (b.mapped)
                 return fail(EBUSY);
-        freeBuffers();
+        freeBuffers(lock);
         uint32_t count = m_grant >= 0 ? uint32_t(m_grant) : std::min(r->count, kMaxBuffers);
         if (r->count == 0)
             count = 0;
@@ -208,10 +234,13 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
             Buffer b;
             b.memory = static_cast<unsigned char*>(std::aligned_alloc(4096, length));
             if (!b.memory) {
-                freeBuffers();
+                freeBuffers(lock);
                 return fail(ENOMEM);
             }
-            std::memset(b.memory, 0, length);
+            // Infrared: the chroma planes are neutral.
+            const size_t luma = std::min(length, size_t(m_width) * m_height);
+            std::memset(b.memory, 0, luma);
+            std::memset(b.memory + luma, 128, length - luma);
             b.length = length;
             m_buffers.push_back(b);
         }
@@ -242,6 +271,7 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
             return fail(EINVAL);
         buf.queued = true;
         m_queued.push_back(int(b->index));
+        m_changed.notify_all();
         return 0;
     }
     case VIDIOC_DQBUF: {
@@ -259,7 +289,11 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
             return fail(EAGAIN);
         }
         advance(std::chrono::steady_clock::now());
-        if (m_done.empty())
+        // A captured frame whose picture is still being drawn comes at once.
+        m_changed.wait_for(lock, std::chrono::seconds(2), [this] {
+            return !m_done.empty() || (m_drawing.empty() && m_drawingNow < 0) || !m_streaming;
+        });
+        if (m_done.empty() || !m_streaming)
             return fail(EAGAIN);
         const int index = m_done.front();
         m_done.pop_front();
@@ -281,6 +315,8 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
         b->flags = V4L2_BUF_FLAG_DONE | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
         b->reserved = buf.marker;
         m_stats.dequeued++;
+        // The next exposure starts while the reader works on this frame.
+        advance(std::chrono::steady_clock::now());
         return 0;
     }
     case VIDIOC_STREAMON:
@@ -292,8 +328,9 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
                 return fail(EINVAL);
             if (!m_streaming) {
                 m_streaming = true;
-                if (m_sceneLit.size() != size_t(m_width) * m_height)
-                    buildScene();
+                ensureScene();
+                if (!m_drawer.joinable())
+                    m_drawer = std::thread([this] { drawLoop(); });
                 m_nextFrame = std::chrono::steady_clock::now();
                 // Only writes from now on start the LEDs.
                 QFile val(DevicePath::path(QLatin1String(kLedVal)));
@@ -308,7 +345,10 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
             for (Buffer& buf : m_buffers)
                 buf.queued = false;
             m_queued.clear();
+            m_drawing.clear();
             m_done.clear();
+            ++m_generation;
+            m_changed.notify_all();
         }
         m_stats.streaming = m_streaming;
         return 0;
@@ -375,15 +415,12 @@ int StandinCamera::select(int nfds, fd_set* readfds, fd_set*, fd_set*, struct ti
             return 1;
         if (now >= limit)
             break;
-        // The next frame comes at its time if a buffer waits for it.
+        // The next frame comes at its time if a buffer waits for it; a
+        // drawn frame, a queued buffer or the end of streaming wakes earlier.
         auto wake = limit;
-        if (m_streaming && !m_queued.empty())
-            wake = std::min(limit, m_paced ? m_nextFrame : now);
-        else
-            wake = std::min(limit, now + milliseconds(5));
-        lock.unlock();
-        std::this_thread::sleep_until(wake);
-        lock.lock();
+        if (m_streaming && !m_queued.empty() && m_paced)
+            wake = std::min(limit, m_nextFrame);
+        m_changed.wait_until(lock, wake);
     }
     FD_ZERO(readfds);
     return 0;
@@ -396,20 +433,16 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
         return;
     const auto period = duration_cast<steady_clock::duration>(duration<double>(double(m_fpsNum) / m_fpsDen));
     if (!m_paced) {
-        // As fast as buffers come back.
-        while (!m_queued.empty()) {
+        // As fast as buffers come back, two frames ahead of the reader at
+        // most: a frame is exposed when the reader is about to want it, so
+        // it comes fresh from the sensor, not from a backlog.
+        while (!m_queued.empty() && m_drawing.size() + m_done.size() + (m_drawingNow >= 0 ? 1 : 0) < 2) {
             m_nextFrame = now;
             bool lit = false;
             const uint32_t marker = nextMarker(now, &lit);
             const int index = m_queued.front();
             m_queued.pop_front();
-            Buffer& b = m_buffers[size_t(index)];
-            b.queued = false;
-            b.marker = scriptedMarker(marker, &lit);
-            b.sequence = m_sequence++;
-            fill(b, lit);
-            m_done.push_back(index);
-            m_stats.produced++;
+            capture(index, marker, lit, now);
         }
         return;
     }
@@ -424,18 +457,61 @@ void StandinCamera::advance(std::chrono::steady_clock::time_point now)
         } else {
             const int index = m_queued.front();
             m_queued.pop_front();
-            Buffer& b = m_buffers[size_t(index)];
-            b.queued = false;
-            b.marker = scriptedMarker(marker, &lit);
-            b.sequence = m_sequence++;
-            fill(b, lit);
-            m_done.push_back(index);
-            m_stats.produced++;
+            capture(index, marker, lit, m_nextFrame);
         }
         m_nextFrame += period;
         // A long pause of the reader does not replay the missed seconds.
         if (now - m_nextFrame > seconds(2))
             m_nextFrame = now;
+    }
+}
+
+void StandinCamera::capture(int index, uint32_t marker, bool lit, std::chrono::steady_clock::time_point frameTime)
+{
+    Buffer& b = m_buffers[size_t(index)];
+    b.queued = false;
+    b.marker = scriptedMarker(marker, &lit);
+    b.lit = lit;
+    b.picture = lit ? m_litInRun++ : m_sequence;
+    b.sequence = m_sequence++;
+    // The time of capture, on the clock of the frame stamps.
+    const auto ago = std::chrono::steady_clock::now() - frameTime;
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch() - ago)
+                             .count();
+    b.stamp.tv_sec = time_t(us / 1000000);
+    b.stamp.tv_usec = suseconds_t(us % 1000000);
+    m_drawing.push_back(index);
+    m_stats.produced++;
+    m_changed.notify_all();
+}
+
+void StandinCamera::drawLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop) {
+        if (m_drawing.empty()) {
+            m_changed.wait(lock);
+            continue;
+        }
+        const int index = m_drawing.front();
+        m_drawing.pop_front();
+        m_drawingNow = index;
+        unsigned char* memory = m_buffers[size_t(index)].memory;
+        const bool lit = m_buffers[size_t(index)].lit;
+        const uint32_t picture = m_buffers[size_t(index)].picture;
+        const uint64_t generation = m_generation;
+        lock.unlock();
+        const auto started = std::chrono::steady_clock::now();
+        renderFrame(memory, lit, picture);
+        const auto spent = std::chrono::steady_clock::now() - started;
+        lock.lock();
+        m_drawingNow = -1;
+        m_stats.fillNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count();
+        // A stream stopped meanwhile has forgotten this frame.
+        if (generation == m_generation)
+            m_done.push_back(index);
+        m_changed.notify_all();
     }
 }
 
@@ -461,6 +537,7 @@ void StandinCamera::checkLeds(std::chrono::steady_clock::time_point frameTime)
                              - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
                 m_ledPending = loops > 0 ? std::min(loops, 1000000L) * 18 : 0;
                 m_litRemaining = 0;
+                m_litInRun = 0;
             }
         }
     }
@@ -498,80 +575,117 @@ uint32_t StandinCamera::scriptedMarker(uint32_t marker, bool* lit)
     return marker;
 }
 
-void StandinCamera::buildScene()
+void StandinCamera::ensureScene()
 {
+    std::lock_guard<std::mutex> scene(m_sceneMutex);
+    if (m_sceneWidth == m_width && m_sceneHeight == m_height && !m_sceneLit.empty())
+        return;
     const int w = int(m_width), h = int(m_height);
     // Unlit, the room is dim enough to record in (preview brightness about
     // 13); the bright room measures about 27, above the limit of 20.
     const bool bright = m_brightScene;
     const unsigned char room = bright ? 12 : 6, skin = bright ? 45 : 22, iris = bright ? 35 : 17,
                         pupil = bright ? 30 : 15;
-    m_sceneLit.assign(size_t(w) * h, 18);
-    m_sceneDark.assign(size_t(w) * h, room);
+    const int sw = w + 2 * kMargin, sh = h + 2 * kMargin;
+    // Painted at the size of the frame, centred in the margin.
+    std::vector<unsigned char> lit(size_t(sw) * sh, 18), dark(size_t(sw) * sh, room);
+    auto put = [&](int x, int y, unsigned char l, unsigned char d) {
+        lit[size_t(y + kMargin) * sw + size_t(x + kMargin)] = l;
+        dark[size_t(y + kMargin) * sw + size_t(x + kMargin)] = d;
+    };
     const double cx = w / 2.0, cy = h / 2.0, ax = w * 0.28, ay = h * 0.45;
+    for (int y = std::max(0, int(cy - ay)); y < std::min(h, int(cy + ay) + 1); ++y)
+        for (int x = std::max(0, int(cx - ax)); x < std::min(w, int(cx + ax) + 1); ++x) {
+            const double fx = (x - cx) / ax, fy = (y - cy) / ay;
+            if (fx * fx + fy * fy <= 1.0)
+                put(x, y, 70, skin);
+        }
     const double px[2] = {cx - w * 0.11, cx + w * 0.11};
     const double py = cy - h * 0.08;
     const double pr = h * 0.035, gr = h * 0.006;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const double fx = (x - cx) / ax, fy = (y - cy) / ay;
-            unsigned char lit = 18, dark = room;
-            if (fx * fx + fy * fy <= 1.0) {
-                lit = 70;
-                dark = skin;
+    for (double ex : px) {
+        const double gx = ex + pr * 0.35, gy = py - pr * 0.35;
+        const int r = int(pr * 1.8) + 1;
+        for (int y = std::max(0, int(py) - r); y < std::min(h, int(py) + r + 1); ++y)
+            for (int x = std::max(0, int(ex) - r); x < std::min(w, int(ex) + r + 1); ++x) {
+                const double d2 = (x - ex) * (x - ex) + (y - py) * (y - py);
+                if (d2 > pr * pr * 1.8 * 1.8)
+                    continue;
+                if ((x - gx) * (x - gx) + (y - gy) * (y - gy) <= gr * gr)
+                    put(x, y, 255, 240);   // the glint
+                else if (d2 <= pr * pr)
+                    put(x, y, 205, pupil);    // the pupil
+                else
+                    put(x, y, 50, iris);     // the iris around it
             }
-            for (double ex : px) {
-                const double d = std::hypot(x - ex, y - py);
-                if (d <= pr * 1.8) {   // the iris around the pupil
-                    lit = 50;
-                    dark = iris;
-                }
-                if (d <= pr) {
-                    lit = 205;
-                    dark = pupil;
-                }
-                if (std::hypot(x - (ex + pr * 0.35), y - (py - pr * 0.35)) <= gr) {
-                    lit = 255;
-                    dark = 240;
-                }
-            }
-            m_sceneLit[size_t(y) * w + x] = lit;
-            m_sceneDark[size_t(y) * w + x] = dark;
-        }
     }
-    // A few noisy takes of each scene, so that drawing a frame is one copy.
-    std::vector<int8_t> noise(size_t(w) + 65536);
-    for (int8_t& n : noise) {
-        m_rand = m_rand * 1664525u + 1013904223u;
-        n = int8_t(int((m_rand >> 24) % 13) - 6);
-    }
-    m_takes.assign(2 * kTakes, std::vector<unsigned char>(size_t(w) * h));
-    for (int t = 0; t < 2 * kTakes; ++t) {
-        const std::vector<unsigned char>& scene = t < kTakes ? m_sceneDark : m_sceneLit;
-        for (int y = 0; y < h; ++y) {
-            m_rand = m_rand * 1664525u + 1013904223u;
-            const int8_t* n = noise.data() + ((m_rand >> 8) & 0xFFFF);
-            for (int x = 0; x < w; ++x) {
-                const int v = int(scene[size_t(y) * w + x]) + n[x];
-                m_takes[size_t(t)][size_t(y) * w + x] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
-            }
+    // The tremor uncovers the margin: it continues the frame's border.
+    for (std::vector<unsigned char>* plane : {&lit, &dark}) {
+        unsigned char* p = plane->data();
+        for (int y = kMargin; y < kMargin + h; ++y) {
+            std::memset(p + size_t(y) * sw, p[size_t(y) * sw + kMargin], kMargin);
+            std::memset(p + size_t(y) * sw + kMargin + w, p[size_t(y) * sw + kMargin + w - 1], kMargin);
         }
+        for (int y = 0; y < kMargin; ++y) {
+            std::memcpy(p + size_t(y) * sw, p + size_t(kMargin) * sw, size_t(sw));
+            std::memcpy(p + size_t(kMargin + h + y) * sw, p + size_t(kMargin + h - 1) * sw, size_t(sw));
+        }
+        // Less the noise's offset, so that scene + noise stays within 0 .. 255.
+        for (unsigned char& v : *plane)
+            v = (unsigned char)std::min(std::max(int(v) - kNoise, 0), 255 - 2 * kNoise);
+    }
+    m_sceneLit.swap(lit);
+    m_sceneDark.swap(dark);
+    m_noise.resize(kNoisePlane + size_t(w));
+    uint32_t seed = 0x9E3779B9u;
+    for (unsigned char& n : m_noise) {
+        seed = seed * 1664525u + 1013904223u;
+        n = (unsigned char)((seed >> 24) % (2 * kNoise + 1));
+    }
+    m_sceneWidth = m_width;
+    m_sceneHeight = m_height;
+}
+
+void StandinCamera::renderFrame(unsigned char* luma, bool lit, uint32_t number)
+{
+    std::lock_guard<std::mutex> scene(m_sceneMutex);
+    if (m_sceneLit.empty())
+        return;
+    const size_t w = m_sceneWidth, h = m_sceneHeight, sw = w + 2 * kMargin;
+    // A slow sway of a few pixels with a pixel of jitter on top.
+    const uint32_t seed = mix(number * 2u + (lit ? 1u : 0u));
+    const int jx = int(seed % 3) - 1, jy = int((seed >> 8) % 3) - 1;
+    const int dx = std::max(-kMargin, std::min(kMargin, int(std::lround(4.0 * std::sin(number * 0.31))) + jx));
+    const int dy = std::max(-kMargin, std::min(kMargin, int(std::lround(3.0 * std::sin(number * 0.19 + 1.0))) + jy));
+    const unsigned char* plane = (lit ? m_sceneLit : m_sceneDark).data();
+    for (size_t y = 0; y < h; ++y) {
+        const unsigned char* src = plane + (y + size_t(kMargin + dy)) * sw + size_t(kMargin + dx);
+        const unsigned char* noise = m_noise.data() + (mix(seed + uint32_t(y)) & (kNoisePlane - 1));
+        unsigned char* dst = luma + y * w;
+        // Eight pixels a word: no byte of a sum carries into the next.
+        size_t x = 0;
+        for (; x + 8 <= w; x += 8) {
+            uint64_t a, n;
+            std::memcpy(&a, src + x, 8);
+            std::memcpy(&n, noise + x, 8);
+            a += n;
+            std::memcpy(dst + x, &a, 8);
+        }
+        for (; x < w; ++x)
+            dst[x] = (unsigned char)(src[x] + noise[x]);
     }
 }
 
-void StandinCamera::fill(Buffer& b, bool lit)
+uint32_t StandinCamera::width()
 {
-    const auto started = std::chrono::steady_clock::now();
-    const size_t w = m_width, h = m_height;
-    m_rand = m_rand * 1664525u + 1013904223u;
-    const int take = int((m_rand >> 16) % kTakes) + (lit ? kTakes : 0);
-    std::memcpy(b.memory, m_takes[size_t(take)].data(), w * h);
-    std::memset(b.memory + w * h, 128, w * h / 2);
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    b.stamp.tv_sec = time_t(us / 1000000);
-    b.stamp.tv_usec = suseconds_t(us % 1000000);
-    m_stats.fillNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_width;
+}
+
+uint32_t StandinCamera::height()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_height;
 }
 
 void StandinCamera::setPaced(bool paced)
@@ -637,14 +751,28 @@ void StandinCamera::setMarkers(const QVector<int>& markers)
     m_markers = markers;
 }
 
+long long StandinCamera::drawerCpuNanos()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    clockid_t clock;
+    timespec t;
+    if (!m_drawer.joinable() || pthread_getcpuclockid(m_drawer.native_handle(), &clock) != 0
+        || clock_gettime(clock, &t) != 0)
+        return 0;
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 void StandinCamera::setBrightScene(bool bright)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_brightScene == bright)
         return;
     m_brightScene = bright;
-    if (!m_sceneLit.empty())
-        buildScene();
+    // Drawn anew at once when the stream has its scene already.
+    if (!m_sceneLit.empty()) {
+        m_sceneWidth = 0;
+        ensureScene();
+    }
 }
 
 StandinCamera::Stats StandinCamera::stats()

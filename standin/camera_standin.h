@@ -6,16 +6,21 @@
 #include <QVector>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // An in-process V4L2 capture device: the ioctls of the camera code on the
 // real v4l2 structures, memory-mapped buffers, 30 frames a second of an
-// NV21 infrared scene (dark face, two bright pupils with a glint, noise).
+// NV21 infrared scene (dark face, two bright pupils with a glint) that
+// trembles a little from frame to frame under fresh sensor noise.
 // While the LEDs light (after led_val is written, for 18 x led_loop lit
 // frames, every second frame) the per-frame value of a frame is odd.
+// A captured frame is drawn into its buffer by the camera's own thread, as
+// the sensor's DMA would, so the reader pays nothing for it.
 // Faults can be injected; frames stay real.
 class StandinCamera : public VideoSyscalls
 {
@@ -60,6 +65,15 @@ public:
         int exposure = 0;
     };
     Stats stats();
+    // Processor time the drawing thread has used so far (the camera's own cost).
+    long long drawerCpuNanos();
+
+    // Draws frame `number` of the lit or the unlit scene (luma only, the
+    // width x height of the format). The same number gives the same picture:
+    // the k-th lit frame of every LED run is this picture with number k.
+    void renderFrame(unsigned char* luma, bool lit, uint32_t number);
+    uint32_t width();
+    uint32_t height();
 
 private:
     struct Buffer
@@ -71,19 +85,23 @@ private:
         uint32_t sequence = 0;
         uint32_t marker = 0;
         timeval stamp{};
+        bool lit = false;
+        uint32_t picture = 0;  // the frame number its picture is drawn with
     };
 
     bool failing(unsigned long request);
-    void freeBuffers();
+    void freeBuffers(std::unique_lock<std::mutex>& lock);
     void advance(std::chrono::steady_clock::time_point now);
+    void capture(int index, uint32_t marker, bool lit, std::chrono::steady_clock::time_point frameTime);
     uint32_t nextMarker(std::chrono::steady_clock::time_point frameTime, bool* lit);
     uint32_t scriptedMarker(uint32_t marker, bool* lit);
     void checkLeds(std::chrono::steady_clock::time_point frameTime);
-    void fill(Buffer& b, bool lit);
-    void buildScene();
+    void ensureScene();
+    void drawLoop();
     int fail(int err);
 
     std::mutex m_mutex;
+    std::condition_variable m_changed;  // a frame drawn, a job queued, the drawer idle
     int m_fd = -1;
     bool m_paced = true;
     bool m_failOpen = false;
@@ -103,6 +121,9 @@ private:
     uint32_t m_fpsNum = 1, m_fpsDen = 30;
     std::vector<Buffer> m_buffers;
     std::deque<int> m_queued;
+    std::deque<int> m_drawing;  // captured, picture not yet drawn
+    int m_drawingNow = -1;      // the buffer the drawer works on
+    uint64_t m_generation = 0;  // grows when captured frames are forgotten
     std::deque<int> m_done;
     bool m_streaming = false;
     std::chrono::steady_clock::time_point m_nextFrame;
@@ -115,10 +136,18 @@ private:
     std::chrono::steady_clock::time_point m_ledStart;
     long m_ledPhase = 0;
     uint32_t m_litCount = 0;
+    uint32_t m_litInRun = 0;  // lit frames of the current LED run
 
+    // Scenes with a margin for the tremor, noise-free, less the noise's
+    // offset; noise values 0 .. 2 x offset. A frame is scene + noise, with
+    // the scene shifted and each row's noise read from its own place.
+    std::mutex m_sceneMutex;
+    uint32_t m_sceneWidth = 0, m_sceneHeight = 0;
     std::vector<unsigned char> m_sceneLit, m_sceneDark;
-    std::vector<std::vector<unsigned char>> m_takes;  // noisy frames: dark ones, then lit ones
+    std::vector<unsigned char> m_noise;
+
+    std::thread m_drawer;
+    bool m_stop = false;
     bool m_brightScene = false;
-    uint32_t m_rand = 0x9E3779B9u;
     Stats m_stats;
 };

@@ -6,27 +6,29 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QCryptographicHash>
 #include <QStringList>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
-QByteArray digest(const QString& path)
+// A laid program carries the time of its template: equal size and time mean
+// the same program, without reading either (the mail sender alone is large).
+bool sameProgram(const struct stat& src, const QString& dst)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash h(QCryptographicHash::Md5);
-    h.addData(&f);
-    return h.result();
+    struct stat st;
+    return ::stat(QFile::encodeName(dst).constData(), &st) == 0 && st.st_size == src.st_size
+           && st.st_mtim.tv_sec == src.st_mtim.tv_sec && st.st_mtim.tv_nsec == src.st_mtim.tv_nsec;
 }
 
 // A plain copy under a temporary name, renamed into place: a torn copy never
 // stands under the real name, and nothing is synced (the template is laid
-// again whenever it changes; every test lays it into a root of its own).
-bool layFile(const QString& src, const QString& dst, QFileDevice::Permissions permissions)
+// again whenever it changes; every test lays it into a root of its own). A
+// program takes the times of its template (times).
+bool layFile(const QString& src, const QString& dst, QFileDevice::Permissions permissions,
+             const struct stat* times)
 {
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
@@ -42,8 +44,13 @@ bool layFile(const QString& src, const QString& dst, QFileDevice::Permissions pe
         ok = out.write(buffer, n) == n;
     ok = ok && n == 0 && out.setPermissions(permissions);
     out.close();
+    const QByteArray partName = QFile::encodeName(part);
+    if (ok && times) {
+        const timespec t[2] = {times->st_atim, times->st_mtim};
+        ok = ::utimensat(AT_FDCWD, partName.constData(), t, 0) == 0;
+    }
     ok = ok && out.error() == QFileDevice::NoError
-        && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(dst).constData()) == 0;
+        && ::rename(partName.constData(), QFile::encodeName(dst).constData()) == 0;
     if (!ok)
         QFile::remove(part);
     return ok;
@@ -58,9 +65,12 @@ void layTemplate(const QString& from, const QString& to)
         const QString dst = to + src.mid(from.size());
         QDir().mkpath(QFileInfo(dst).absolutePath());
         const bool program = info.isExecutable();
-        if (QFileInfo::exists(dst) && (!program || digest(src) == digest(dst)))
+        struct stat srcStat;
+        if (::stat(QFile::encodeName(src).constData(), &srcStat) != 0)
             continue;
-        layFile(src, dst, info.permissions());
+        if (QFileInfo::exists(dst) && (!program || sameProgram(srcStat, dst)))
+            continue;
+        layFile(src, dst, info.permissions(), program ? &srcStat : nullptr);
     }
 }
 

@@ -58,6 +58,17 @@ bool parseDescriptor(const QString& text, Descriptor* out)
     return true;
 }
 
+QList<QPair<QString, QString>> offeredVersions(const QString& list)
+{
+    QList<QPair<QString, QString>> offers;
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 2)
+            offers.append(qMakePair(fields[0], fields[1]));
+    }
+    return offers;
+}
+
 QString serverUrl(int region, const QString& name)
 {
     return QStringLiteral("https://") + DeviceSettings::updateHost() + QStringLiteral("/v2_q52/")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -18,6 +20,10 @@ struct Descriptor
 // "version;file;size;MD5": exactly four fields; the MD5 is trimmed. False for
 // any other field count or a file name that is not a plain relative name.
 bool parseDescriptor(const QString& text, Descriptor* out);
+
+// Lines of the version list "versionList.txt" that offer a version, as
+// (descriptor file, shown name): exactly two fields split by a tab.
+QList<QPair<QString, QString>> offeredVersions(const QString& list);
 
 // Largest program the system switch downloads.
 constexpr int kMaxProgramBytes = 128 * 1024 * 1024;

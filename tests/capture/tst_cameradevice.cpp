@@ -46,6 +46,7 @@ private slots:
     void openFailures_data();
     void openFailures();
     void framesComeWithTheirBuffer();
+    void framesCarryFreshNoise();
     void pushBeforePull();
     void singleFailureIsForgiven_data();
     void singleFailureIsForgiven();
@@ -187,6 +188,45 @@ void TestCameraDevice::framesComeWithTheirBuffer()
     }
     QCOMPARE(markers, (QVector<int>{7, 8, -1}));
     QCOMPARE(buffers.size(), 3);
+    dev.stop_capture();
+    dev.close_device();
+}
+
+void TestCameraDevice::framesCarryFreshNoise()
+{
+    V4l2Device dev(1920, 1080);
+    QCOMPARE(dev.open_device(), 0);
+    QCOMPARE(dev.start_capture(), 0);
+    // Frames pulled one after the other are never the same picture.
+    QVector<QByteArray> pulled;
+    for (int i = 0; i < 4; ++i) {
+        void *vir = nullptr, *phys = nullptr;
+        int marker = 0, length = 0;
+        QCOMPARE(dev.pull_frame(&vir, &phys, &marker, &length, true), 0);
+        pulled << QByteArray(static_cast<const char*>(vir), 1920 * 1080);
+        QCOMPARE(dev.push_frame(), 0);
+    }
+    for (int i = 1; i < pulled.size(); ++i)
+        QVERIFY(pulled[i] != pulled[i - 1]);
+
+    // A frame number always gives the same picture; the next one differs in
+    // most pixels by the noise alone, its overall brightness the same.
+    QByteArray a(1920 * 1080, 0), b(1920 * 1080, 0), c(1920 * 1080, 0);
+    auto draw = [this](QByteArray& to, uint32_t number) {
+        m_camera->renderFrame(reinterpret_cast<unsigned char*>(to.data()), true, number);
+    };
+    draw(a, 7);
+    draw(b, 7);
+    draw(c, 8);
+    QCOMPARE(a, b);
+    qint64 changed = 0, sumA = 0, sumC = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        changed += a[i] != c[i];
+        sumA += uchar(a[i]);
+        sumC += uchar(c[i]);
+    }
+    QVERIFY2(changed > a.size() / 2, qPrintable(QString::number(changed)));
+    QVERIFY(qAbs(sumA - sumC) < a.size());  // within one grey level on average
     dev.stop_capture();
     dev.close_device();
 }

@@ -1,0 +1,14 @@
+// The yardstick of startup_benchmark: a bare Qt Widgets window of the
+// device's screen size, shown the way the program shows its main window.
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.resize(1024, 600);
+    window.show();
+    return app.exec();
+}
