@@ -36,4 +36,9 @@ QString serverUrl(int region, const QString& name);
 void setClock(std::function<qint64()> clock);
 void resetThrottle();
 
+// Time-out of each request of the older path, 60 s unless a test sets
+// another; values below 1 restore 60 s.
+void setRequestSeconds(int seconds);
+int requestSeconds();
+
 } // namespace VersionFiles
