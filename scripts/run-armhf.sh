@@ -8,7 +8,7 @@
 #  2. the desktop build (build-armhf/) and all of its tests under qemu-arm.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 toolchain="$top/cmake/toolchain-armhf.cmake"
 export QT_QPA_PLATFORM=offscreen
 

@@ -1,22 +1,20 @@
 #!/bin/sh
 # ThreadSanitizer build (build-tsan/) and its run of the threaded tests.
 # Debian's Qt is not instrumented: tests/support/tsan_qtsync.cpp lets the
-# sanitizer see QMutex and the end of a QThread, and
+# sanitizer see QMutex and the end of a QThread (finished(), deleteLater(),
+# wait() and the destructor), and
 # scripts/sanitizers/tsan.supp leaves what Qt's own libraries do to Qt.
 # Nothing of ours is suppressed.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 
 # The programs whose threads share data: the queue under load, the capture
 # pass with its four threads, the printer manager, the upgrader's download
-# thread, and the hub's Wi-Fi and clock steps.
-# tst_wifiservice is not among them yet: its request threads are deleted right
-# after Qt's own finishing work reads them (finished(), then deleteLater or a
-# wait that finds the thread done), an order made inside uninstrumented Qt
-# that tsan_qtsync.cpp does not yet carry to the sanitizer.
-tests="tsan_osalqueue tst_osalqueue tst_capturepass tst_btprintermanager tst_upgrader tst_wifihub tst_networktime tst_cmdutil"
+# thread, the Wi-Fi service's request threads, and the hub's Wi-Fi and clock
+# steps.
+tests="tsan_osalqueue tst_osalqueue tst_capturepass tst_btprintermanager tst_upgrader tst_wifiservice tst_wifihub tst_networktime tst_cmdutil"
 
 cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_TSAN=ON
 # shellcheck disable=SC2086

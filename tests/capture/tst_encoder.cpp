@@ -48,6 +48,7 @@ class TestEncoder : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void videoMemory();
     void keyFramesCarryTheStreamHeader();
     void encodesOnlyWhileStarted();
@@ -65,6 +66,14 @@ void TestEncoder::initTestCase()
 {
     m_root = new TestRoot;
     initCaptureHub(m_root);
+}
+
+void TestEncoder::cleanupTestCase()
+{
+    delete g_pData;
+    g_pData = nullptr;
+    delete m_root;
+    m_root = nullptr;
 }
 
 void TestEncoder::videoMemory()

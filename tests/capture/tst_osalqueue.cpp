@@ -21,6 +21,7 @@ class TestOsalQueue : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void capacity_data();
     void capacity();
     void fifoAcrossTheRing();
@@ -40,6 +41,14 @@ void TestOsalQueue::initTestCase()
     installLogCollector();
     initCaptureHub(m_root);
     takeLog();
+}
+
+void TestOsalQueue::cleanupTestCase()
+{
+    delete g_pData;
+    g_pData = nullptr;
+    delete m_root;
+    m_root = nullptr;
 }
 
 void TestOsalQueue::capacity_data()

@@ -6,7 +6,7 @@
 // own library are not affected.
 #include <QMutex>
 #include <QThread>
-#include <QVariant>
+#include <QThreadStorage>
 
 #include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
@@ -52,19 +52,50 @@ void QMutex::unlock() noexcept
     own(this);
 }
 
-// The end of a thread: released by the thread as it finishes, acquired by
-// the wait that saw it finish.
-void QThread::start(Priority priority)
+// The end of a thread, released twice by the thread and acquired where Qt
+// orders a side after it.
+// - After run() returns, by the first slot of finished() (connected as the
+//   object is made, so before anyone else's): the connections made later
+//   post their events or run after it, so a deleteLater() asked for by a
+//   queued finished() acquires it. The destructors of a subclass's members
+//   then run after what run() did with them.
+// - Last in Qt's finishing work (QThreadPrivate::finish), from the thread's
+//   last QThreadStorage destructor (threadEnd below: made in the thread by
+//   started(), destroyed by Qt among the thread's storage, after the deferred
+//   deletes). Only then, under the thread's own lock, does Qt mark the thread
+//   finished, which a wait() that returns true and QThread's destructor (it
+//   waits for a thread still finishing, tsan_qthreadend.cpp) see: both
+//   acquire it.
+// isFinished() is true from the start of the finishing work and acquires
+// nothing.
+namespace {
+
+struct ThreadEnd {
+    QThread* thread;
+    ~ThreadEnd() { __tsan_release(thread); }
+};
+
+// Made before any test's thread starts. A finishing thread destroys its
+// storage entries from the newest storage to the oldest, so this one goes
+// after every storage made later; older ones are Qt's own.
+QThreadStorage<ThreadEnd*> threadEnd;
+
+} // namespace
+
+// Called by the constructors in tsan_qthreadend.cpp once Qt's has run.
+void pelorinTsanThreadMade(QThread* thread)
 {
-    static const auto own = qtOwn<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");
-    if (!property("pelorinTsanFinish").toBool()) {
-        setProperty("pelorinTsanFinish", true);
-        connect(this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
-        // Where the thread object lives, before a deleteLater() that finished()
-        // asked for runs the destructors of the subclass's members.
-        connect(this, &QThread::finished, this, [this] { __tsan_acquire(this); }, Qt::QueuedConnection);
-    }
-    own(this, priority);
+    QObject::connect(thread, &QThread::finished, thread, [thread] { __tsan_release(thread); },
+                     Qt::DirectConnection);
+    QObject::connect(thread, &QThread::started, thread,
+                     [thread] { threadEnd.setLocalData(new ThreadEnd{thread}); }, Qt::DirectConnection);
+}
+
+void QObject::deleteLater()
+{
+    static const auto own = qtOwn<void (*)(QObject*)>("_ZN7QObject11deleteLaterEv");
+    __tsan_acquire(this);
+    own(this);
 }
 
 bool QThread::wait(QDeadlineTimer deadline)
