@@ -4,10 +4,12 @@
 #include "tests/capture/capturetest.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -178,7 +180,10 @@ void TestEncoder::hubGrowsItsBufferForALongFrame()
     std::free(g_pData->m_pH264Buf);
     g_pData->m_pH264Buf = static_cast<unsigned char*>(std::malloc(64));
     g_pData->m_nH264Capacity = 64;
-    g_pData->m_pCedarxUtil = new cedarxutil(W, H, W, H);
+    // The hub only points at its encoder: this one is the test's to free.
+    std::unique_ptr<cedarxutil> encoder(new cedarxutil(W, H, W, H));
+    g_pData->m_pCedarxUtil = encoder.get();
+    const auto detach = qScopeGuard([] { g_pData->m_pCedarxUtil = nullptr; });
     QCOMPARE(g_pData->m_pCedarxUtil->StartH264CedarX(), 1);
     std::vector<unsigned char> frame = gradientFrame(5);
     g_pData->m_pFrameVir = frame.data();
