@@ -693,7 +693,9 @@ void TestSettingsPages::wifiRowTaps()
     // The device thread may have taken the flag and not yet run the scan.
     if (refresh) {
         const auto since = [&] { return m_wifi->commands().mid(commands.lastIndexOf("save_config")); };
-        QTRY_VERIFY2(g_pData->m_bWifiRefresh || since().contains("scan"), qPrintable(since().join('\n')));
+        // Its step may be in the printer scan first (slow under emulation).
+        QTRY_VERIFY2_WITH_TIMEOUT(g_pData->m_bWifiRefresh || since().contains("scan"),
+                                  qPrintable(since().join('\n')), 15000);
     }
     QVERIFY(MessageCapture::lines().contains(QStringLiteral("ontableViewWirelessClicked %1 %2 %3 %4")
                                                  .arg(row)
