@@ -2,6 +2,7 @@
 
 #include "core/camcfg.h"
 #include "core/gdata.h"
+#include "mainwindow/formstyle.h"
 #include "mainwindow/mainpages.h"
 #include "network/cmdutil.h"
 #include "ui_maindialog.h"
@@ -53,6 +54,7 @@ MainDialog::MainDialog(QWidget* parent)
 {
     m_pUi->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    new FormLooks(this);
 
     m_pUi->labelVersion->setText(g_pData->m_strVersion);
 
@@ -78,6 +80,9 @@ MainDialog::MainDialog(QWidget* parent)
     connect(m_pTimer, SIGNAL(timeout()), this, SLOT(on_timer()));
     m_pTimer->start(200);
 
+    // The native window (and the graphics driver it loads) is made before
+    // the workers start: their first allocations would slow the loading.
+    winId();
     cameraThreadInit();
     videoThreadInit();
     deviceThreadInit();
