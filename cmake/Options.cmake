@@ -2,3 +2,4 @@
 option(PELORIN_DEVICE_BUILD "Build for the handheld device (real drivers and programs) instead of the desktop stand-ins" OFF)
 option(PELORIN_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(PELORIN_BUILD_TESTS "Build the Qt Test suite and register it with CTest" ON)
+option(PELORIN_FUZZ "Build the libFuzzer targets of fuzz/ (clang only; everything with AddressSanitizer and UndefinedBehaviorSanitizer)" OFF)

@@ -129,6 +129,8 @@ public:
 
     // ---- Upload, results, referral and history
     int uploadAVIFile();
+    // The result values of an analysis reply; 1 when it carries a result.
+    int readAnalysisReply(const QString& reply);
     QString toOpticFloat(QString text);
     void betterData();
     int getMonthofAge();

@@ -20,11 +20,16 @@ constexpr qint64 kChunk = 64 * 1024;
 constexpr int kMaxChunkLine = 1024;
 constexpr int kMaxInterimReplies = 8;
 
-// gzip or deflate content, decoded as it arrives up to a cap.
+// Where decoded body bytes go; false refuses them.
+using Output = std::function<bool(const char* data, qint64 size)>;
+
+// gzip or deflate content, decoded as it arrives up to a cap, and handed on
+// in blocks of at most 16 KiB.
 class BodyDecoder
 {
 public:
     enum Kind { Identity, Gzip, Deflate };
+    enum Result { Ok, Corrupt, TooLarge, Refused };
 
     ~BodyDecoder()
     {
@@ -35,31 +40,29 @@ public:
     void setKind(Kind kind) { m_kind = kind; }
     bool ended() const { return m_kind == Identity || m_ended; }
 
-    // Appends the decoded form of the bytes to out; false when the data is
-    // corrupt or out would grow beyond cap (*tooLarge then set).
-    bool add(const char* data, qint64 size, QByteArray& out, qint64 cap, bool* tooLarge)
+    // Hands the decoded form of the bytes to out, as long as all it decoded
+    // stays within cap.
+    Result add(const char* data, qint64 size, const Output& out, qint64 cap)
     {
         if (m_kind == Identity) {
-            if (out.size() + size > cap) {
-                *tooLarge = true;
-                return false;
-            }
-            out.append(data, int(size));
-            return true;
+            if (m_produced + size > cap)
+                return TooLarge;
+            m_produced += size;
+            return out(data, size) ? Ok : Refused;
         }
         if (!m_open) {
             // A deflate body is a zlib stream, or raw deflate from some servers:
             // the first two bytes tell them apart.
             m_start.append(data, int(size));
             if (m_kind == Deflate && m_start.size() < 2)
-                return true;
+                return Ok;
             if (!open())
-                return false;
+                return Corrupt;
             const QByteArray start = m_start;
             m_start.clear();
-            return inflateSome(start.constData(), start.size(), out, cap, tooLarge);
+            return inflateSome(start.constData(), start.size(), out, cap);
         }
-        return inflateSome(data, size, out, cap, tooLarge);
+        return inflateSome(data, size, out, cap);
     }
 
 private:
@@ -77,7 +80,7 @@ private:
         return m_open;
     }
 
-    bool inflateSome(const char* data, qint64 size, QByteArray& out, qint64 cap, bool* tooLarge)
+    Result inflateSome(const char* data, qint64 size, const Output& out, qint64 cap)
     {
         char buffer[16384];
         m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
@@ -85,10 +88,10 @@ private:
         for (;;) {
             if (m_ended) {
                 if (m_z.avail_in == 0)
-                    return true;
+                    return Ok;
                 // Another gzip member follows; bytes after a zlib stream are dropped.
                 if (m_kind != Gzip)
-                    return true;
+                    return Ok;
                 inflateReset(&m_z);
                 m_ended = false;
             }
@@ -96,23 +99,24 @@ private:
             m_z.avail_out = sizeof(buffer);
             const int rc = inflate(&m_z, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-                return false;
+                return Corrupt;
             const qint64 produced = qint64(sizeof(buffer) - m_z.avail_out);
-            if (out.size() + produced > cap) {
-                *tooLarge = true;
-                return false;
-            }
-            out.append(buffer, int(produced));
+            if (m_produced + produced > cap)
+                return TooLarge;
+            m_produced += produced;
+            if (produced > 0 && !out(buffer, produced))
+                return Refused;
             if (rc == Z_STREAM_END) {
                 m_ended = true;
                 continue;
             }
             if (rc == Z_BUF_ERROR || (m_z.avail_in == 0 && m_z.avail_out != 0))
-                return true;
+                return Ok;
         }
     }
 
     Kind m_kind = Identity;
+    qint64 m_produced = 0;
     z_stream m_z{};
     bool m_open = false;
     bool m_ended = false;
@@ -128,14 +132,33 @@ public:
 
     explicit ReplyParser(const Limits& limits)
         : m_limits(limits)
+        , m_output([this](const char* data, qint64 size) {
+            m_body.append(data, int(size));
+            return true;
+        })
     {
     }
+
+    // Decoded body bytes go here rather than into the body kept.
+    void setOutput(Output output) { m_output = std::move(output); }
 
     State state() const { return m_state; }
     int status() const { return m_status; }
     int error() const { return m_error; }
     const QString& reason() const { return m_reason; }
-    QByteArray takeBody() { return std::move(m_body); }
+    const QString& statusText() const { return m_statusText; }
+    bool isTooLarge() const { return m_tooLarge; }
+    // Status once the final reply's header block is in, 0 before.
+    int finalStatus() const { return m_state >= Body && m_state != Failed ? m_status : 0; }
+    qint64 rawBodyBytes() const { return m_rawBody; }
+    // The announced body length, -1 without one.
+    qint64 contentLength() const { return m_chunked ? -1 : m_length; }
+    QByteArray takeBody()
+    {
+        QByteArray body;
+        body.swap(m_body);
+        return body;
+    }
 
     void feed(const char* data, qint64 size)
     {
@@ -261,6 +284,7 @@ private:
             return;
         }
         m_status = status;
+        m_statusText = QString::fromLatin1(parts.mid(2).join(' '));
         m_state = Headers;
         m_length = -1;
         m_chunked = false;
@@ -360,12 +384,18 @@ private:
             tooLarge();
             return;
         }
-        bool large = false;
-        if (!m_decoder.add(data, n, m_body, m_limits.maxDecodedBytes, &large)) {
-            if (large)
-                tooLarge();
-            else
-                fail(QNetworkReply::ProtocolFailure, QStringLiteral("corrupt compressed body"));
+        switch (m_decoder.add(data, n, m_output, m_limits.maxDecodedBytes)) {
+        case BodyDecoder::Ok:
+            break;
+        case BodyDecoder::TooLarge:
+            tooLarge();
+            break;
+        case BodyDecoder::Corrupt:
+            fail(QNetworkReply::ProtocolFailure, QStringLiteral("corrupt compressed body"));
+            break;
+        case BodyDecoder::Refused:
+            fail(QNetworkReply::UnknownContentError, QStringLiteral("body not taken"));
+            break;
         }
     }
 
@@ -381,6 +411,7 @@ private:
     void tooLarge()
     {
         m_body.clear();
+        m_tooLarge = true;
         fail(QNetworkReply::OperationCanceledError, QStringLiteral("reply larger than allowed"));
     }
 
@@ -391,6 +422,8 @@ private:
     int m_headerLines = 0;
     int m_interim = 0;
     int m_status = 0;
+    QString m_statusText;
+    bool m_tooLarge = false;
     qint64 m_length = -1;
     bool m_chunked = false;
     QByteArray m_encoding;
@@ -398,6 +431,7 @@ private:
     qint64 m_rawBody = 0;
     BodyDecoder m_decoder;
     QByteArray m_body;
+    Output m_output;
     int m_error = 0;
     QString m_reason;
 };
@@ -451,16 +485,145 @@ int errorForStatus(int status)
     }
 }
 
-Outcome post(const Request& request, int timeoutMs, const Limits& limits)
+struct Exchange::Private
 {
+    Private(const QByteArray& m, const Request& r, const Limits& l)
+        : method(m)
+        , request(r)
+        , parser(l)
+    {
+    }
+
+    QByteArray method;
+    Request request;
+    ReplyParser parser;
+    std::function<bool(const char*, qint64)> sink;
+    std::unique_ptr<QTcpSocket> socket;
+    QSslSocket* ssl = nullptr;
+    QTimer deadline;
     Outcome out;
-    const QUrl& url = request.url;
+    QByteArray head;
+    bool started = false;
+    bool finished = false;
+    bool aborted = false;
+    bool sending = false;
+    int sendStage = 0;  // 0 head, 1 file, 2 tail, 3 all written
+    qint64 fileSent = 0;
+    qint64 reportedBody = -1;
+
+    void silence(Exchange* owner);
+};
+
+Exchange::Exchange(const QByteArray& method, const Request& request, const Limits& limits, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(method, request, limits))
+{
+}
+
+Exchange::~Exchange()
+{
+    if (d->socket) {
+        d->socket->disconnect(this);
+        d->socket->abort();
+    }
+}
+
+bool Exchange::isRunning() const
+{
+    return d->started && !d->finished;
+}
+
+int Exchange::status() const
+{
+    return d->parser.finalStatus();
+}
+
+const Outcome& Exchange::outcome() const
+{
+    return d->out;
+}
+
+void Exchange::setBodySink(std::function<bool(const char*, qint64)> sink)
+{
+    d->sink = std::move(sink);
+}
+
+// The socket says nothing more to us; it is closed from the event loop, as
+// this may run inside one of its signals.
+void Exchange::Private::silence(Exchange* owner)
+{
+    finished = true;
+    deadline.stop();
+    if (!socket)
+        return;
+    socket->disconnect(owner);
+    QTcpSocket* s = socket.get();
+    QMetaObject::invokeMethod(s, [s]() { s->abort(); }, Qt::QueuedConnection);
+}
+
+void Exchange::abort()
+{
+    d->aborted = true;
+    if (d->finished)
+        return;
+    d->silence(this);
+    d->out.error = QNetworkReply::OperationCanceledError;
+    d->out.reason = QStringLiteral("aborted");
+}
+
+void Exchange::start(int timeoutMs)
+{
+    if (d->started)
+        return;
+    d->started = true;
+    if (d->sink)
+        d->parser.setOutput(d->sink);
+
+    // Ends the exchange: what is known becomes the outcome, and finished()
+    // follows from the event loop.
+    auto finish = [this]() {
+        if (d->finished)
+            return;
+        d->silence(this);
+        Outcome& o = d->out;
+        ReplyParser& parser = d->parser;
+        o.statusText = parser.statusText();
+        o.tooLarge = parser.isTooLarge();
+        if (o.timedOut) {
+            o.error = QNetworkReply::OperationCanceledError;
+            o.reason = QStringLiteral("time-out");
+        } else if (parser.state() == ReplyParser::Done && o.error == 0) {
+            o.answered = true;
+            o.status = parser.status();
+            o.error = errorForStatus(o.status);
+            if (!d->sink)
+                o.body = parser.takeBody();
+        } else if (parser.state() == ReplyParser::Failed && o.error == 0) {
+            o.error = parser.error();
+            o.reason = parser.reason();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (!d->aborted)
+                    emit finished();
+            },
+            Qt::QueuedConnection);
+    };
+    auto failWith = [this, finish](int error, const QString& reason) {
+        if (d->out.error == 0) {
+            d->out.error = error;
+            d->out.reason = reason;
+        }
+        finish();
+    };
+
+    const QUrl& url = d->request.url;
     const QString scheme = url.scheme().toLower();
     const bool tls = scheme == QLatin1String("https");
     if ((!tls && scheme != QLatin1String("http")) || url.host().isEmpty()) {
-        out.error = QNetworkReply::ProtocolUnknownError;
-        out.reason = QStringLiteral("not an http or https address");
-        return out;
+        failWith(QNetworkReply::ProtocolUnknownError, QStringLiteral("not an http or https address"));
+        return;
     }
     const int defaultPort = tls ? 443 : 80;
 
@@ -469,160 +632,169 @@ Outcome post(const Request& request, int timeoutMs, const Limits& limits)
         path = "/";
     if (url.hasQuery())
         path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray head = "POST " + path + " HTTP/1.1\r\nHost: " + hostHeader(url, defaultPort) + "\r\n";
+    const Request& request = d->request;
+    QByteArray head = d->method + ' ' + path + " HTTP/1.1\r\nHost: " + hostHeader(url, defaultPort) + "\r\n";
+    auto given = [&](const char* name) {
+        for (const auto& h : request.headers) {
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
     for (const auto& h : request.headers)
         head += h.first + ": " + h.second + "\r\n";
     const qint64 length = request.head.size() + (request.file ? request.fileSize : 0) + request.tail.size();
-    head += "Content-Length: " + QByteArray::number(length) + "\r\n"
-            "Connection: close\r\n"
-            "Accept-Encoding: gzip, deflate\r\n"
-            "Accept-Language: en-US,*\r\n"
-            "User-Agent: Mozilla/5.0\r\n\r\n";
+    if (length > 0 || d->method != "GET")
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += "Connection: close\r\n";
+    if (!given("Accept-Encoding"))
+        head += "Accept-Encoding: gzip, deflate\r\n";
+    if (!given("Accept-Language"))
+        head += "Accept-Language: en-US,*\r\n";
+    if (!given("User-Agent"))
+        head += "User-Agent: Mozilla/5.0\r\n";
+    head += "\r\n";
     head += request.head;
+    d->head = head;
 
-    std::unique_ptr<QTcpSocket> socket;
-    QSslSocket* ssl = nullptr;
     if (tls) {
-        ssl = new QSslSocket;
-        ssl->setSslConfiguration(DeviceSettings::sslConfiguration());
-        ssl->setPeerVerifyName(url.host());
-        socket.reset(ssl);
+        d->ssl = new QSslSocket;
+        d->ssl->setSslConfiguration(DeviceSettings::sslConfiguration());
+        d->ssl->setPeerVerifyName(url.host());
+        d->socket.reset(d->ssl);
     } else {
-        socket = std::make_unique<QTcpSocket>();
+        d->socket = std::make_unique<QTcpSocket>();
     }
+    QTcpSocket* socket = d->socket.get();
     // Qt reads no further ahead of us than this.
     socket->setReadBufferSize(kChunk);
 
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    ReplyParser parser(limits);
-    bool finished = false;
-    bool sending = false;
-    int sendStage = 0;  // 0 head, 1 file, 2 tail, 3 all written
-    qint64 fileSent = 0;
-
-    auto finish = [&]() {
-        if (finished)
+    auto sendMore = [this, failWith]() {
+        Private& p = *d;
+        if (!p.sending || p.finished)
             return;
-        finished = true;
-        loop.quit();
-    };
-    auto failWith = [&](int error, const QString& reason) {
-        if (out.error == 0) {
-            out.error = error;
-            out.reason = reason;
-        }
-        finish();
-    };
-    auto sendMore = [&]() {
-        if (!sending || finished)
-            return;
-        while (sendStage < 3 && socket->bytesToWrite() < kChunk) {
-            if (sendStage == 0) {
-                socket->write(head);
-                head.clear();
-                sendStage = request.file ? 1 : 2;
-            } else if (sendStage == 1) {
-                const qint64 want = qMin(kChunk, request.fileSize - fileSent);
+        while (p.sendStage < 3 && p.socket->bytesToWrite() < kChunk) {
+            if (p.sendStage == 0) {
+                p.socket->write(p.head);
+                p.head.clear();
+                p.sendStage = p.request.file ? 1 : 2;
+            } else if (p.sendStage == 1) {
+                const qint64 want = qMin(kChunk, p.request.fileSize - p.fileSent);
                 if (want <= 0) {
-                    sendStage = 2;
+                    p.sendStage = 2;
                     continue;
                 }
-                const QByteArray piece = request.file->read(want);
+                const QByteArray piece = p.request.file->read(want);
                 if (piece.isEmpty()) {
                     failWith(QNetworkReply::UnknownNetworkError, QStringLiteral("upload file ended early"));
                     return;
                 }
-                socket->write(piece);
-                fileSent += piece.size();
+                p.socket->write(piece);
+                p.fileSent += piece.size();
             } else {
-                socket->write(request.tail);
-                sendStage = 3;
+                p.socket->write(p.request.tail);
+                p.sendStage = 3;
             }
         }
     };
-    auto readSome = [&]() {
+    auto readSome = [this, finish]() {
         char buffer[kChunk];
-        while (!finished && socket->bytesAvailable() > 0) {
-            const qint64 n = socket->read(buffer, sizeof(buffer));
+        Private& p = *d;
+        while (!p.finished && p.socket->bytesAvailable() > 0) {
+            const qint64 n = p.socket->read(buffer, sizeof(buffer));
             if (n <= 0)
                 break;
-            parser.feed(buffer, n);
-            if (parser.state() == ReplyParser::Done || parser.state() == ReplyParser::Failed)
+            emit bytesArrived();
+            if (p.finished)
+                return;
+            p.parser.feed(buffer, n);
+            const qint64 raw = p.parser.rawBodyBytes();
+            if (p.parser.state() >= ReplyParser::Body && p.parser.state() != ReplyParser::Failed
+                && raw != p.reportedBody) {
+                p.reportedBody = raw;
+                emit progress(raw, p.parser.contentLength());
+                if (p.finished)
+                    return;
+            }
+            if (p.parser.state() == ReplyParser::Done || p.parser.state() == ReplyParser::Failed)
                 finish();
         }
     };
-
-    auto startSending = [&]() {
-        sending = true;
-        sendMore();
-    };
-    if (ssl)
-        QObject::connect(ssl, &QSslSocket::encrypted, &loop, startSending);
-    else
-        QObject::connect(socket.get(), &QTcpSocket::connected, &loop, startSending);
-    QObject::connect(socket.get(), &QTcpSocket::bytesWritten, &loop, sendMore);
-    QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, readSome);
-    QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, [&]() {
-        if (finished)
+    auto closed = [this, finish, readSome]() {
+        if (d->finished)
             return;
         readSome();
-        parser.closed();
+        if (d->finished)
+            return;
+        d->parser.closed();
         finish();
-    });
-    QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
-        if (finished)
+    };
+
+    auto startSending = [this, sendMore]() {
+        emit bytesArrived();
+        d->sending = true;
+        sendMore();
+    };
+    if (d->ssl)
+        connect(d->ssl, &QSslSocket::encrypted, this, startSending);
+    else
+        connect(socket, &QTcpSocket::connected, this, startSending);
+    connect(socket, &QTcpSocket::bytesWritten, this, sendMore);
+    connect(socket, &QTcpSocket::readyRead, this, readSome);
+    connect(socket, &QTcpSocket::disconnected, this, closed);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, closed, failWith](QAbstractSocket::SocketError e) {
+        if (d->finished)
             return;
         if (e == QAbstractSocket::RemoteHostClosedError) {
-            readSome();
-            parser.closed();
-            finish();
+            closed();
             return;
         }
-        failWith(errorForSocket(e), socket->errorString());
+        failWith(errorForSocket(e), d->socket->errorString());
     });
-    if (ssl) {
-        QObject::connect(ssl, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), &loop,
-                         [&](const QList<QSslError>& errors) {
-                             failWith(QNetworkReply::SslHandshakeFailedError,
-                                      errors.isEmpty() ? QStringLiteral("TLS error") : errors.first().errorString());
-                         });
+    if (d->ssl) {
+        connect(d->ssl, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
+                [failWith](const QList<QSslError>& errors) {
+                    failWith(QNetworkReply::SslHandshakeFailedError,
+                             errors.isEmpty() ? QStringLiteral("TLS error") : errors.first().errorString());
+                });
     }
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&]() {
-        out.timedOut = true;
+    d->deadline.setSingleShot(true);
+    d->deadline.setTimerType(Qt::PreciseTimer);
+    connect(&d->deadline, &QTimer::timeout, this, [this, finish]() {
+        d->out.timedOut = true;
         finish();
     });
 
-    deadline.start(qMax(0, timeoutMs));
-    if (ssl)
-        ssl->connectToHostEncrypted(url.host(), quint16(url.port(defaultPort)));
+    if (timeoutMs > 0)
+        d->deadline.start(timeoutMs);
+    if (d->ssl)
+        d->ssl->connectToHostEncrypted(url.host(), quint16(url.port(defaultPort)));
     else
         socket->connectToHost(url.host(), quint16(url.port(defaultPort)));
-    if (!finished)
-        loop.exec();
-    deadline.stop();
-    socket->disconnect(&loop);
-    socket->abort();
+}
 
-    if (out.timedOut) {
-        out.error = QNetworkReply::OperationCanceledError;
-        out.reason = QStringLiteral("time-out");
-        return out;
-    }
-    if (parser.state() == ReplyParser::Done && out.error == 0) {
-        out.answered = true;
-        out.status = parser.status();
-        out.error = errorForStatus(out.status);
-        out.body = parser.takeBody();
-        return out;
-    }
-    if (parser.state() == ReplyParser::Failed && out.error == 0) {
-        out.error = parser.error();
-        out.reason = parser.reason();
-    }
-    return out;
+namespace {
+
+Outcome runLocally(const QByteArray& method, const Request& request, int timeoutMs, const Limits& limits)
+{
+    Exchange exchange(method, request, limits);
+    QEventLoop loop;
+    QObject::connect(&exchange, &Exchange::finished, &loop, &QEventLoop::quit);
+    exchange.start(qMax(1, timeoutMs));
+    loop.exec();
+    return exchange.outcome();
+}
+
+} // namespace
+
+Outcome post(const Request& request, int timeoutMs, const Limits& limits)
+{
+    return runLocally("POST", request, timeoutMs, limits);
+}
+
+Outcome get(const Request& request, int timeoutMs, const Limits& limits)
+{
+    return runLocally("GET", request, timeoutMs, limits);
 }
 
 } // namespace HttpExchange

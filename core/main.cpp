@@ -1,5 +1,6 @@
 #include "core/application.h"
 #include "core/deviceroot.h"
+#include "core/fonts.h"
 #include "core/messagehandler.h"
 #include "core/resources.h"
 #include "core/startup.h"
@@ -13,10 +14,11 @@
 int main(int argc, char* argv[])
 {
     DeviceRoot::prepare();
+    pelorinInitResources();
+    pelorinInstallFontAliases();
     Application application(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     qInstallMessageHandler(myMessageOutput);
-    pelorinInitResources();
 
     pelorinStartup(application);
 

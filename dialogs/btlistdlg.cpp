@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOption>
 #include <QTableWidget>
 
 #include <climits>
@@ -46,6 +48,16 @@ BtListDlg::BtListDlg(QWidget* parent)
 BtListDlg::~BtListDlg()
 {
     delete m_pWidgets;
+}
+
+void BtListDlg::paintEvent(QPaintEvent*)
+{
+    // The dark rounded panel of the style sheet: a translucent window draws
+    // no background of its own, and the list above the panel is transparent.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 bool BtListDlg::eventFilter(QObject* obj, QEvent* event)

@@ -29,6 +29,9 @@ public:
 public slots:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private slots:
     void on_tableWidgetBtList_clicked(QModelIndex index);
 

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace DialogWindow {
 
@@ -18,8 +20,18 @@ void setup(QDialog* dialog, Kind kind, Filter filter)
         dialog->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     }
     dialog->setAttribute(Qt::WA_TranslucentBackground);
+    centreOnDeviceScreen(dialog);
     if (filter == AppFilter)
         eventSource()->installEventFilter(dialog);
+}
+
+void centreOnDeviceScreen(QWidget* dialog)
+{
+    const QSize screen(1024, 600);
+    QPoint origin;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        origin = primary->geometry().topLeft();
+    dialog->move(origin + QPoint((screen.width() - dialog->width()) / 2, (screen.height() - dialog->height()) / 2));
 }
 
 QObject* eventSource()

@@ -3,6 +3,7 @@
 class QDialog;
 class QEvent;
 class QObject;
+class QWidget;
 
 // Window set-up shared by the dialogs of this folder.
 namespace DialogWindow {
@@ -17,7 +18,14 @@ enum Filter { AppFilter, NoFilter };
 // Frameless and translucent, so only the rounded panels of the form show.
 // With AppFilter the dialog filters every event of the application from now
 // until it is destroyed (newest filters run first).
+// The dialog is placed where the device's toolkit puts a dialog without a
+// parent: centred on the 1024 x 600 screen. Callers that place it move it
+// afterwards.
 void setup(QDialog* dialog, Kind kind, Filter filter = AppFilter);
+
+// Moves a dialog to the centre of the device's 1024 x 600 screen, which on a
+// larger desktop is its top-left part.
+void centreOnDeviceScreen(QWidget* dialog);
 
 // The application object whose events the dialogs filter.
 QObject* eventSource();

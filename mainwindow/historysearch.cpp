@@ -43,7 +43,15 @@ QStringList keys(const QString& history, const QString& search)
     QSet<QStringRef> seen;
     QVector<QStringRef> found;
     forEachLine(history, [&](const QStringRef& line) {
-        const QStringRef key = keyOf(line);
+        // A line without "|" or with a short key is no record of a person:
+        // the system never writes one, but a write cut off inside the key
+        // leaves one behind.
+        const int bar = line.indexOf(kKeyEnd);
+        if (bar < 0)
+            return;
+        const QStringRef key = line.left(bar);
+        if (key.count(kComma) < 2)
+            return;
         if (seen.contains(key))
             return;
         seen.insert(key);

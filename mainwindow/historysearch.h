@@ -9,7 +9,8 @@
 namespace HistorySearch {
 
 // Distinct keys that contain the search text (case-sensitive; an empty text
-// matches every key), in QString order.
+// matches every key), in QString order. Lines without "|" or whose key has
+// fewer than three parts are left out.
 QStringList keys(const QString& history, const QString& search);
 
 // Columns 1 to 3 of a person row: the key's first three comma-separated

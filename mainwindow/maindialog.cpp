@@ -141,12 +141,15 @@ void MainDialog::timerShutdown()
     const int idle = current - m_nLastTouchTime;
     const int shutdownMinutes = g_pData->m_nClockShutdown;
     const int screenMinutes = g_pData->m_nClockScreen;
-    if (shutdownMinutes != -1 && idle > shutdownMinutes * 60) {
+    // The minutes come from the settings file: any negative value means
+    // never, and the product is taken in 64 bits so a huge one cannot wrap.
+    const auto beyond = [idle](int minutes) { return minutes >= 0 && idle > qint64(minutes) * 60; };
+    if (beyond(shutdownMinutes)) {
         qDebug("shutdown %d %d %d", idle, m_nLastTouchTime, shutdownMinutes);
         g_pCmdUtil->poweroff();
         return;
     }
-    if (screenMinutes != -1 && g_pData->m_bScreenOn && idle > screenMinutes * 60) {
+    if (g_pData->m_bScreenOn && beyond(screenMinutes)) {
         qDebug("screenOff %d %d %d", idle, m_nLastTouchTime, screenMinutes);
         g_pData->screenOff();
     }

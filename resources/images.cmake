@@ -18,7 +18,7 @@ set(PELORIN_IMAGES
   "pic/wifi_select.jpg|#000000" "pic/wifi_lock.jpg|#000000"
   "pic/wifi_sig0.jpg|#000000" "pic/wifi_sig1.jpg|#000000" "pic/wifi_sig2.jpg|#000000" "pic/wifi_sig3.jpg|#000000"
   "pic/mail.jpg|#242424"
-  "pic/keypad_little.jpg|#303030" "pic/keypad_back.jpg|#303030" "pic/keypad_close.jpg|#303030"
+  "pic/keypad_little.jpg|#242424" "pic/keypad_back.jpg|#242424" "pic/keypad_close.jpg|#242424"
   "pic/pwdhide.jpg|#1E1E1E" "pic/pwdshow.jpg|#1E1E1E"
   "png/back@2x.png" "png/photo@2x.png" "png/flashon@2x.png" "png/flashon_off@2x.png" "png/mail.png"
   "png/country@2x.png" "png/machineid@2x.png" "png/parameter@2x.png" "png/setrestore@2x.png"

@@ -81,6 +81,11 @@ int GData::uploadAVIFile()
     // (a captive portal's login page) or any other status is no reply.
     if (status != 200)
         reply.clear();
+    return readAnalysisReply(reply);
+}
+
+int GData::readAnalysisReply(const QString& reply)
+{
     m_strPhotoResult = reply;
     qDebug("m_strPhotoResult=%s%s", qUtf8Printable(m_strPhotoResult.left(kLoggedReplyChars)),
            m_strPhotoResult.size() > kLoggedReplyChars ? "..." : "");

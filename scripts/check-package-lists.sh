@@ -20,7 +20,7 @@ set --
 for f in "$top"/scripts/packages.txt "$top"/scripts/packages.d/*.list; do
     [ -f "$f" ] && set -- "$@" --list "$f"
 done
-for d in tests scripts standin resources/files; do
+for d in tests scripts standin resources/files fuzz; do
     [ -d "$top/$d" ] && set -- "$@" --sources "$top/$d"
 done
 exec "$checker" --build "$top/build" "$@" --ignore column,file,test,time,date,install,kill

@@ -16,3 +16,5 @@ cmake --build "$top/build-asan" -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 (cd "$top/build-asan" && ctest --output-on-failure -j"$jobs")
+
+"$top/scripts/run-fuzz.sh"

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -21,6 +23,39 @@ bool sameProgram(const struct stat& src, const QString& dst)
            && st.st_mtim.tv_sec == src.st_mtim.tv_sec && st.st_mtim.tv_nsec == src.st_mtim.tv_nsec;
 }
 
+// A plain copy under a temporary name, renamed into place: a torn copy never
+// stands under the real name, and nothing is synced (the template is laid
+// again whenever it changes; every test lays it into a root of its own). A
+// program takes the times of its template (times).
+bool layFile(const QString& src, const QString& dst, QFileDevice::Permissions permissions,
+             const struct stat* times)
+{
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QString part = dst + QLatin1String(".laying");
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool ok = true;
+    char buffer[65536];
+    qint64 n = 0;
+    while (ok && (n = in.read(buffer, sizeof buffer)) > 0)
+        ok = out.write(buffer, n) == n;
+    ok = ok && n == 0 && out.setPermissions(permissions);
+    out.close();
+    const QByteArray partName = QFile::encodeName(part);
+    if (ok && times) {
+        const timespec t[2] = {times->st_atim, times->st_mtim};
+        ok = ::utimensat(AT_FDCWD, partName.constData(), t, 0) == 0;
+    }
+    ok = ok && out.error() == QFileDevice::NoError
+        && ::rename(partName.constData(), QFile::encodeName(dst).constData()) == 0;
+    if (!ok)
+        QFile::remove(part);
+    return ok;
+}
+
 void layTemplate(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -33,17 +68,9 @@ void layTemplate(const QString& from, const QString& to)
         struct stat srcStat;
         if (::stat(QFile::encodeName(src).constData(), &srcStat) != 0)
             continue;
-        if (QFileInfo::exists(dst)) {
-            if (!program || sameProgram(srcStat, dst))
-                continue;
-            QFile::remove(dst);
-        }
-        QFile::copy(src, dst);
-        QFile::setPermissions(dst, info.permissions());
-        if (program) {
-            const timespec times[2] = {srcStat.st_atim, srcStat.st_mtim};
-            ::utimensat(AT_FDCWD, QFile::encodeName(dst).constData(), times, 0);
-        }
+        if (QFileInfo::exists(dst) && (!program || sameProgram(srcStat, dst)))
+            continue;
+        layFile(src, dst, info.permissions(), program ? &srcStat : nullptr);
     }
 }
 

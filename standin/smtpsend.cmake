@@ -2,8 +2,6 @@
 if(NOT PELORIN_DEVICE_BUILD)
   add_executable(pelorin_smtpsend ${CMAKE_CURRENT_SOURCE_DIR}/smtpsend/main.cpp)
   target_link_libraries(pelorin_smtpsend PRIVATE pelorin_lib)
-  set_target_properties(pelorin_smtpsend PROPERTIES
-    OUTPUT_NAME smtpSend
-    RUNTIME_OUTPUT_DIRECTORY ${PELORIN_STANDIN_ROOT}/root)
-  add_dependencies(pelorin_standin_tools pelorin_smtpsend)
+  set_target_properties(pelorin_smtpsend PROPERTIES OUTPUT_NAME smtpSend)
+  pelorin_lay_program(pelorin_smtpsend ${PELORIN_STANDIN_ROOT}/root smtpSend)
 endif()

@@ -3,6 +3,7 @@
 #include "core/devicepath.h"
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
+#include "core/httpexchange.h"
 #include "network/processrun.h"
 #include "network/systemcontrol.h"
 #include "update/tarmembers.h"
@@ -13,9 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -51,28 +49,21 @@ bool syncTree(const QString& path)
     return ok;
 }
 
-bool isHttpSuccess(QNetworkReply* reply)
+bool isHttpSuccess(int status)
 {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return !status.isValid() || (status.toInt() >= 200 && status.toInt() < 300);
+    return status >= 200 && status < 300;
 }
 
-// Error text of a finished reply; a redirect (never followed) counts as an error.
-QString replyErrorText(QNetworkReply* reply)
+// A reply that is neither a success nor an error (a redirect, never followed).
+QString unexpectedStatus(int status)
 {
-    if (reply->error() != QNetworkReply::NoError)
-        return reply->errorString();
-    if (!isHttpSuccess(reply))
-        return QStringLiteral("Unexpected HTTP status %1")
-            .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-    return QString();
+    return QStringLiteral("Unexpected HTTP status %1").arg(status);
 }
 
 } // namespace
 
 FirmwareUpgrader::FirmwareUpgrader(QObject* parent)
     : QObject(parent)
-    , networkManager(new QNetworkAccessManager(this))
     , process(new QProcess(this))
     , baseUrl(QStringLiteral("https://") + DeviceSettings::updateHost() + QStringLiteral("/v2_q52/us/"))
     , tempDirectory(DevicePath::path(QStringLiteral("/dev/tmp")))
@@ -417,32 +408,32 @@ void FirmwareUpgrader::setState(State newState)
     emit stateChanged(newState, old);
 }
 
-QNetworkReply* FirmwareUpgrader::get(const QString& relative, bool noCache)
+HttpExchange::Exchange* FirmwareUpgrader::get(const QString& relative, bool noCache, qint64 limit)
 {
-    const QUrl url(baseUrl + relative);
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+    HttpExchange::Request request;
+    request.url = QUrl(baseUrl + relative);
+    if (request.url.scheme() != QLatin1String("https") || request.url.host().isEmpty())
         return nullptr;
-    QNetworkRequest request(url);
-    request.setSslConfiguration(DeviceSettings::sslConfiguration());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("User-Agent", USER_AGENT);
+    request.headers.append(qMakePair(QByteArray("User-Agent"), QByteArray(USER_AGENT)));
     if (noCache)
-        request.setRawHeader("Cache-Control", "no-cache");
-    QNetworkReply* reply = networkManager->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, this, &FirmwareUpgrader::onDownloadProgress);
-    connect(reply, &QNetworkReply::errorOccurred, this, &FirmwareUpgrader::onNetworkError);
-    // Any bytes arriving (headers, body, TLS records) restart the stall timer.
-    connect(reply, &QNetworkReply::metaDataChanged, this, &FirmwareUpgrader::onTransferActivity);
-    connect(reply, &QNetworkReply::downloadProgress, this, &FirmwareUpgrader::onTransferActivity);
-    connect(reply, &QNetworkReply::encrypted, this, &FirmwareUpgrader::onTransferActivity);
+        request.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
+    HttpExchange::Limits limits;
+    limits.maxBodyBytes = limit;
+    limits.maxDecodedBytes = limit;
+    auto* reply = new HttpExchange::Exchange("GET", request, limits, this);
+    connect(reply, &HttpExchange::Exchange::progress, this, &FirmwareUpgrader::onDownloadProgress);
+    // Any bytes arriving (headers, body, the TLS handshake) restart the stall timer.
+    connect(reply, &HttpExchange::Exchange::bytesArrived, this, &FirmwareUpgrader::onTransferActivity);
     return reply;
 }
 
+// The request's own bound is ours: the stall and overall timers.
 void FirmwareUpgrader::watchTransfer(int deadlineMs)
 {
     deadlinePassed = false;
     stallTimer->start(stallTimeoutMs);
     deadlineTimer->start(deadlineMs);
+    currentReply->start(0);
 }
 
 void FirmwareUpgrader::onTransferActivity()
@@ -472,13 +463,12 @@ void FirmwareUpgrader::releaseReply()
 {
     stallTimer->stop();
     deadlineTimer->stop();
-    QNetworkReply* reply = currentReply;
+    HttpExchange::Exchange* reply = currentReply;
     currentReply = nullptr;
     if (!reply)
         return;
     reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
+    reply->abort();
     reply->deleteLater();
 }
 
@@ -552,32 +542,34 @@ void FirmwareUpgrader::checkForUpdate(const QString& version)
     qDebug() << "Checking firmware update, current version:" << version;
 
     releaseReply();
-    currentReply = get(versionFileName, true);
+    currentReply = get(versionFileName, true, listLimit);
     if (!currentReply) {
         emitError(NetworkError, QStringLiteral("Network error: %1").arg(QLatin1String(kInsecureBase)));
         setState(StateIdle);
         return;
     }
-    connect(currentReply, &QNetworkReply::finished, this, &FirmwareUpgrader::onVersionFileDownloaded);
+    connect(currentReply, &HttpExchange::Exchange::finished, this, &FirmwareUpgrader::onVersionFileDownloaded);
     watchTransfer(listDeadlineMs);
 }
 
 void FirmwareUpgrader::onVersionFileDownloaded()
 {
-    QNetworkReply* reply = currentReply;
+    HttpExchange::Exchange* reply = currentReply;
     if (!reply || sender() != reply || cancelled) {
         setState(StateIdle);
         return;
     }
-    const QString errorText = replyErrorText(reply);
-    if (!errorText.isEmpty()) {
-        emitError(NetworkError, QStringLiteral("Failed to download version file: %1").arg(errorText));
+    if (failedTransfer())
+        return;
+    const int status = reply->outcome().status;
+    if (!isHttpSuccess(status)) {
+        emitError(NetworkError, QStringLiteral("Failed to download version file: %1").arg(unexpectedStatus(status)));
         releaseReply();
         setState(StateIdle);
         return;
     }
     // All of it, also what follows a NUL.
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->outcome().body;
     const QString text = QString::fromUtf8(body.constData(), body.size());
     releaseReply();
 
@@ -604,17 +596,34 @@ void FirmwareUpgrader::onVersionFileDownloaded()
 
 void FirmwareUpgrader::onNetworkError()
 {
-    if (!currentReply || sender() != currentReply)
-        return;
-    failTransfer(currentReply->errorString());
+    if (currentReply)
+        failTransfer(currentReply->outcome().reason);
 }
 
-bool FirmwareUpgrader::refuseOversized(qint64 received, qint64 total)
+bool FirmwareUpgrader::failedTransfer()
+{
+    const HttpExchange::Outcome& out = currentReply->outcome();
+    if (out.tooLarge) {
+        refuseOversized();
+        return true;
+    }
+    if (!out.answered) {
+        onNetworkError();
+        return true;
+    }
+    if (out.status >= 400) {
+        failTransfer(QStringLiteral("Error transferring %1 - server replied: %2")
+                         .arg(baseUrl + (state == StateChecking ? versionFileName : targetFirmware.fileName),
+                              out.statusText));
+        return true;
+    }
+    return false;
+}
+
+void FirmwareUpgrader::refuseOversized()
 {
     const bool list = state == StateChecking;
     const qint64 limit = list ? listLimit : packageLimit;
-    if (received <= limit && total <= limit)
-        return false;
     const QString text = QStringLiteral("larger than %1 bytes").arg(limit);
     if (list) {
         emitError(NetworkError, QStringLiteral("Failed to download version file: %1").arg(text));
@@ -625,16 +634,11 @@ bool FirmwareUpgrader::refuseOversized(qint64 received, qint64 total)
     }
     releaseReply();
     setState(StateIdle);
-    return true;
 }
 
 void FirmwareUpgrader::onDownloadProgress(qint64 received, qint64 total)
 {
-    if (!currentReply || sender() != currentReply || refuseOversized(received, total))
-        return;
-    // Without a length header the reply still reports its size at the end.
-    if (total < 1
-        || !currentReply->header(QNetworkRequest::ContentLengthHeader).isValid())
+    if (!currentReply || sender() != currentReply || total < 1)
         return;
     emit downloadProgress(received, total, int(received * 100 / total));
 }
@@ -697,69 +701,65 @@ void FirmwareUpgrader::downloadStep()
     }
     partFile->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     partHash = new QCryptographicHash(QCryptographicHash::Md5);
+    partError.clear();
 
-    currentReply = get(targetFirmware.fileName, false);
+    currentReply = get(targetFirmware.fileName, false, packageLimit);
     if (!currentReply) {
         emitError(NetworkError, QStringLiteral("Network error: %1").arg(QLatin1String(kInsecureBase)));
         closePartFile(true);
         setState(StateIdle);
         return;
     }
-    connect(currentReply, &QNetworkReply::readyRead, this, &FirmwareUpgrader::onFirmwareReadyRead);
-    connect(currentReply, &QNetworkReply::finished, this, &FirmwareUpgrader::onFirmwareDownloaded);
+    // The package goes to its part file as it arrives, never whole in memory.
+    currentReply->setBodySink([this](const char* data, qint64 size) { return storePackageBytes(data, size); });
+    connect(currentReply, &HttpExchange::Exchange::finished, this, &FirmwareUpgrader::onFirmwareDownloaded);
     watchTransfer(packageDeadlineMs);
-    qDebug() << "Starting firmware download:" << currentReply->url().toString();
+    qDebug() << "Starting firmware download:" << QUrl(baseUrl + targetFirmware.fileName).toString();
     emit statusMessage(QStringLiteral("Downloading firmware: %1").arg(targetFirmware.fileName));
 }
 
-void FirmwareUpgrader::onFirmwareReadyRead()
+bool FirmwareUpgrader::storePackageBytes(const char* data, qint64 size)
 {
-    if (currentReply && sender() == currentReply)
-        appendToPartFile();
-}
-
-// Writes what has arrived to the part file; false (reported) on a write error.
-bool FirmwareUpgrader::appendToPartFile()
-{
-    QNetworkReply* reply = currentReply;
-    if (!reply || !partFile)
+    if (!partFile || !currentReply)
         return false;
-    const QByteArray data = reply->readAll();
-    if (!isHttpSuccess(reply) || data.isEmpty())
+    // The body of a failed or redirected reply is not the package.
+    if (!isHttpSuccess(currentReply->status()))
         return true;
-    if (refuseOversized(partFile->size() + data.size(), 0))
-        return false;
-    if (partFile->write(data) != data.size()) {
-        emitError(FileError, QStringLiteral("Cannot write firmware file: %1").arg(partFile->errorString()));
-        releaseReply();
-        closePartFile(true);
-        emit downloadCompleted(false);
-        setState(StateIdle);
+    if (partFile->write(data, size) != size) {
+        partError = partFile->errorString();
         return false;
     }
-    partHash->addData(data);
+    partHash->addData(data, int(size));
     return true;
 }
 
 void FirmwareUpgrader::onFirmwareDownloaded()
 {
-    QNetworkReply* reply = currentReply;
+    HttpExchange::Exchange* reply = currentReply;
     if (!reply || sender() != reply || cancelled) {
         closePartFile(true);
         setState(StateIdle);
         return;
     }
-    const QString errorText = replyErrorText(reply);
-    if (!errorText.isEmpty()) {
-        emitError(NetworkError, QStringLiteral("Firmware download failed: %1").arg(errorText));
+    if (!partError.isEmpty()) {
+        emitError(FileError, QStringLiteral("Cannot write firmware file: %1").arg(partError));
+        releaseReply();
+        closePartFile(true);
+        emit downloadCompleted(false);
+        setState(StateIdle);
+        return;
+    }
+    if (failedTransfer())
+        return;
+    const int status = reply->outcome().status;
+    if (!isHttpSuccess(status)) {
+        emitError(NetworkError, QStringLiteral("Firmware download failed: %1").arg(unexpectedStatus(status)));
         closePartFile(true);
         emit downloadCompleted(false);
         releaseReply();
         setState(StateIdle);
         return;
     }
-    if (!appendToPartFile())
-        return;
     releaseReply();
 
     const bool flushed = partFile->flush() && fsync(partFile->handle()) == 0;

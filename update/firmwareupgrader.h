@@ -11,10 +11,11 @@
 
 class QFile;
 class QCryptographicHash;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 class QTimer;
+
+namespace HttpExchange {
+class Exchange;
+}
 
 // One package record of the version list.
 struct FirmwareVersion
@@ -143,7 +144,6 @@ public slots:
 private slots:
     void onVersionFileDownloaded();
     void onFirmwareDownloaded();
-    void onFirmwareReadyRead();
     void onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onUpgradeScriptFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -158,19 +158,23 @@ private:
     void emitError(ErrorCode code, const QString& message);
     void setState(State newState);
     bool safeCopyFile(const QString& source, const QString& destination) const;
-    // GET below baseUrl; null (with the error reported) when the base is not https.
-    QNetworkReply* get(const QString& relative, bool noCache);
+    // GET below baseUrl, its body bounded by limit; null when the base is not https.
+    HttpExchange::Exchange* get(const QString& relative, bool noCache, qint64 limit);
     void releaseReply();
-    // Starts the stall and overall timers for the current request.
+    // Starts the current request with its stall and overall timers.
     void watchTransfer(int deadlineMs);
     void onTransferActivity();
     // A failed request: reported once, dropped, idle.
     void failTransfer(const QString& errorText);
     void closePartFile(bool remove);
-    bool appendToPartFile();
+    // Takes package bytes as they arrive; false when they cannot be stored.
+    bool storePackageBytes(const char* data, qint64 size);
     bool preparePrivateDirectory(const QString& path) const;
-    // Refuses a request growing past its limit; true when it was refused.
-    bool refuseOversized(qint64 received, qint64 total);
+    // Ends a request whose reply grew past its limit.
+    void refuseOversized();
+    // Ends a request that failed without a usable reply (status 4xx/5xx,
+    // connection, TLS or protocol failure); true when it did.
+    bool failedTransfer();
     void readProcessOutput();
     void removeExtractDir();
     QString processOutputAppendix();
@@ -180,8 +184,9 @@ private:
                       void (FirmwareUpgrader::*handler)(int, QProcess::ExitStatus),
                       const QProcessEnvironment& environment);
 
-    QNetworkAccessManager* networkManager;
-    QNetworkReply* currentReply = nullptr;
+    // The request in progress (list or package): our own bounded reader, as
+    // Qt's takes any number of header lines and inflates without a bound.
+    HttpExchange::Exchange* currentReply = nullptr;
     QProcess* process;
     QString baseUrl;
     QString tempDirectory;
@@ -201,6 +206,7 @@ private:
     // Download in progress: the part file and the MD5 taken on the way.
     QFile* partFile = nullptr;
     QCryptographicHash* partHash = nullptr;
+    QString partError;
 
     // Time bounds of the current request.
     int stallTimeoutMs = 30000;

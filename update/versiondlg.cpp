@@ -1,7 +1,9 @@
 #include "update/versiondlg.h"
 
 #include "core/gdata.h"
+#include "dialogs/dialogwindow.h"
 #include "network/cmdutil.h"
+#include "update/versionfiles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,18 +20,6 @@ versiondlg::Boxes& boxes()
 const char* const kButtonStyle =
     "background-color: rgb(36, 36, 36);\nborder-top-left-radius:4px;\nborder-top-right-radius:4px;\n"
     "border-bottom-left-radius:4px;\nborder-bottom-right-radius:4px;\ncolor: rgb(136, 138, 133);\nfont: 28pt;";
-
-// Lines of the version list that offer a version: (descriptor file, shown name).
-QList<QPair<QString, QString>> offeredVersions(const QString& list)
-{
-    QList<QPair<QString, QString>> offers;
-    for (const QString& line : list.split(QLatin1Char('\n'))) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() == 2)
-            offers.append(qMakePair(fields[0], fields[1]));
-    }
-    return offers;
-}
 
 } // namespace
 
@@ -75,6 +65,7 @@ versiondlg::versiondlg(QWidget* parent)
 
     QMetaObject::connectSlotsByName(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    DialogWindow::centreOnDeviceScreen(this);
     versionListInit();
 }
 
@@ -83,7 +74,7 @@ versiondlg::~versiondlg() = default;
 void versiondlg::versionListInit()
 {
     comboVersion->clear();
-    for (const auto& offer : offeredVersions(g_pData->m_strVersionList))
+    for (const auto& offer : VersionFiles::offeredVersions(g_pData->m_strVersionList))
         comboVersion->addItem(offer.second);
 }
 
@@ -96,7 +87,7 @@ void versiondlg::on_buttonOK_clicked()
 {
     const QString name = comboVersion->currentText();
     QString file;
-    for (const auto& offer : offeredVersions(g_pData->m_strVersionList)) {
+    for (const auto& offer : VersionFiles::offeredVersions(g_pData->m_strVersionList)) {
         if (offer.second == name) {
             file = offer.first;
             break;

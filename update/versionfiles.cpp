@@ -4,17 +4,13 @@
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
 #include "core/gdata.h"
+#include "core/httpexchange.h"
 #include "update/firmwareupgrader.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 #include <ctime>
@@ -29,6 +25,7 @@ std::function<qint64()>& clockFunction()
 }
 
 std::atomic<qint64> g_lastTime{0};
+std::atomic<int> g_requestSeconds{60};
 
 qint64 now()
 {
@@ -58,6 +55,17 @@ bool parseDescriptor(const QString& text, Descriptor* out)
     return true;
 }
 
+QList<QPair<QString, QString>> offeredVersions(const QString& list)
+{
+    QList<QPair<QString, QString>> offers;
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 2)
+            offers.append(qMakePair(fields[0], fields[1]));
+    }
+    return offers;
+}
+
 QString serverUrl(int region, const QString& name)
 {
     return QStringLiteral("https://") + DeviceSettings::updateHost() + QStringLiteral("/v2_q52/")
@@ -72,6 +80,16 @@ void setClock(std::function<qint64()> clock)
 void resetThrottle()
 {
     g_lastTime = 0;
+}
+
+void setRequestSeconds(int seconds)
+{
+    g_requestSeconds = seconds > 0 ? seconds : 60;
+}
+
+int requestSeconds()
+{
+    return g_requestSeconds;
 }
 
 // One background attempt at most every 5 seconds.
@@ -101,7 +119,7 @@ bool fetchDescriptor(GData* data, const QString& file, VersionFiles::Descriptor*
         return false;
     }
     QByteArray body;
-    if (!data->httpGetRequest(VersionFiles::serverUrl(data->m_nRegion, file), 60, body))
+    if (!data->httpGetRequest(VersionFiles::serverUrl(data->m_nRegion, file), VersionFiles::requestSeconds(), body))
         return false;
     const QString text = QString::fromUtf8(body.constData(), body.size());
     qDebug("versionCheck = %s", text.toUtf8().constData());
@@ -131,57 +149,35 @@ QString GData::getRegionString(int code)
 bool GData::httpGetRequest(QString url, int seconds, QByteArray& body, qint64 maxBytes)
 {
     qDebug("httpGetRequest = %s", url.toUtf8().constData());
-    const QUrl target(url);
-    if (target.scheme() != QLatin1String("https") || target.host().isEmpty())
+    HttpExchange::Request request;
+    request.url = QUrl(url);
+    if (request.url.scheme() != QLatin1String("https") || request.url.host().isEmpty())
         return false;
-
-    QNetworkAccessManager* manager = new QNetworkAccessManager();
-    QNetworkRequest request(target);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setSslConfiguration(DeviceSettings::sslConfiguration());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = manager->get(request);
-
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    bool oversized = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes) {
-            oversized = true;
-            loop.quit();
-        }
-    });
-    timer.start(seconds * 1000);
-    if (reply->isRunning())
-        loop.exec();
-
-    bool ok = false;
-    if (oversized || !reply->isFinished()) {
-        if (oversized)
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
+    // Our own reader: the header block, the body and its decoded form are
+    // bounded, and the time-out ends the request whatever the server sends.
+    HttpExchange::Limits limits;
+    limits.maxBodyBytes = maxBytes;
+    limits.maxDecodedBytes = maxBytes;
+    const HttpExchange::Outcome out = HttpExchange::get(request, seconds * 1000, limits);
+    // A redirect is not followed and counts as a failure.
+    if (!out.answered || out.status < 200 || out.status >= 300) {
+        if (out.tooLarge)
             qDebug("httpGetRequest: body larger than %lld bytes", maxBytes);
-        reply->disconnect();
-        reply->abort();
-    } else {
-        timer.stop();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // A redirect is not followed and counts as a failure.
-        if (reply->error() == QNetworkReply::NoError && status.toInt() >= 200 && status.toInt() < 300) {
-            body = reply->readAll();
-            ok = true;
-        }
+        else if (out.answered)
+            qDebug("httpGetRequest: HTTP status %d", out.status);
+        else
+            qDebug("httpGetRequest: %s", out.reason.toUtf8().constData());
+        return false;
     }
-    reply->deleteLater();
-    manager->deleteLater();
-    return ok;
+    body = out.body;
+    return true;
 }
 
 int GData::versionListGet()
 {
     QByteArray body;
-    if (!httpGetRequest(VersionFiles::serverUrl(m_nRegion, QStringLiteral("versionList.txt")), 60, body))
+    if (!httpGetRequest(VersionFiles::serverUrl(m_nRegion, QStringLiteral("versionList.txt")), VersionFiles::requestSeconds(), body))
         return -1;
     const int nul = body.indexOf('\0');
     m_strVersionList = QString::fromUtf8(nul < 0 ? body : body.left(nul));
@@ -244,7 +240,7 @@ int GData::versionDownlod()
         return 0;
     }
     QByteArray body;
-    if (!httpGetRequest(url, 60, body, size)) {
+    if (!httpGetRequest(url, VersionFiles::requestSeconds(), body, size)) {
         qDebug("httpGetRequest failed!");
         return 0;
     }

@@ -146,25 +146,33 @@ void WifiObject::onConnectRead()
     while (client == m_pConnectClient && client->bytesAvailable() > 0) {
         // At most one line's worth and its line break are held at a time.
         m_requestBuffer += client->read(kMaxRequest + 2 - m_requestBuffer.size());
-        int end;
-        while ((end = m_requestBuffer.indexOf('\n')) >= 0) {
-            QByteArray line = m_requestBuffer.left(end);
-            m_requestBuffer.remove(0, end + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (line.size() > kMaxRequest) {
-                dropRequestClient();
-                return;
-            }
+        QList<QByteArray> lines;
+        const bool fits = takeRequestLines(m_requestBuffer, &lines);
+        for (const QByteArray& line : qAsConst(lines)) {
             handleRequest(line);
             if (client != m_pConnectClient)
                 return;
         }
-        if (m_requestBuffer.size() > kMaxRequest + 1) {
+        if (!fits) {
             dropRequestClient();
             return;
         }
     }
+}
+
+bool WifiObject::takeRequestLines(QByteArray& buffer, QList<QByteArray>* lines)
+{
+    int end;
+    while ((end = buffer.indexOf('\n')) >= 0) {
+        QByteArray line = buffer.left(end);
+        buffer.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > kMaxRequest)
+            return false;
+        lines->append(line);
+    }
+    return buffer.size() <= kMaxRequest + 1;
 }
 
 void WifiObject::dropRequestClient()

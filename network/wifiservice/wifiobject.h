@@ -53,6 +53,11 @@ public:
     // Where the two sockets live ("/tmp/<name>" below the device root).
     static QString socketPath(const QString& name);
 
+    // The complete request lines at the front of buffer, taken out of it
+    // into lines (a CR before the LF dropped). False when a line, or the rest
+    // that has no line break yet, is longer than a request may be.
+    static bool takeRequestLines(QByteArray& buffer, QList<QByteArray>* lines);
+
 public slots:
     void onCurrentConnection();
     void onConnectConnection();

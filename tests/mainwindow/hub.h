@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fonts.h"
 #include "core/gdata.h"
 #include "core/resources.h"
 #include "network/cmdutil.h"
@@ -25,6 +26,7 @@ struct MainWindowHub
     {
         root = std::make_unique<TestRoot>();
         pelorinInitResources();
+        pelorinInstallFontAliases();
         g_pCmdUtil = new CmdUtil(nullptr);
         g_pData = new GData(nullptr);
         g_pData->Init(qApp);

@@ -52,8 +52,13 @@ void TestHistoryRules::search_data()
     QTest::newRow("year") << h << "2019" << QStringList{"Ann,Female,2019-01-01", "Lily,Female,2019-05-04"};
     QTest::newRow("test values are not searched") << h << "Pass" << QStringList{};
     QTest::newRow("empty history") << QString() << "" << QStringList{};
-    QTest::newRow("line without | or final newline") << QString("Zoe,Female,2017-07-07") << ""
-                                                     << QStringList{"Zoe,Female,2017-07-07"};
+    QTest::newRow("record without final newline kept")
+        << QString("Zoe,Female,2017-07-07|2024-03-01 10:15,+0.50,+0.25,5,+0.25,+0.25,5,55,Pass") << ""
+        << QStringList{"Zoe,Female,2017-07-07"};
+    QTest::newRow("write cut inside the key: no phantom person")
+        << QString("Zoe,Female,2017-07-07|2024-03-01 10:15,+0.50,+0.25,5,+0.25,+0.25,5,55,Pass\nAnn,Fem") << ""
+        << QStringList{"Zoe,Female,2017-07-07"};
+    QTest::newRow("line without | is no person") << QString("Zoe,Female,2017-07-07\n") << "" << QStringList{};
     QTest::newRow("UTF-16 order, no locale") << QString::fromUtf8("Émile,Male,2019-01-01|x\nZed,Male,2019-01-01|x\n")
                                              << "" << QStringList{"Zed,Male,2019-01-01",
                                                                   QString::fromUtf8("Émile,Male,2019-01-01")};

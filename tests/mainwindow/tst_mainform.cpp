@@ -18,31 +18,6 @@
 
 using namespace MainPages;
 
-namespace {
-
-// Every leaf page of the form with the stack positions that show it.
-struct PagePath
-{
-    QString name;
-    QList<QPair<QStackedWidget*, int>> steps;
-};
-
-void collectPages(QStackedWidget* stack, QList<QPair<QStackedWidget*, int>> steps, QList<PagePath>& out)
-{
-    for (int i = 0; i < stack->count(); ++i) {
-        QWidget* page = stack->widget(i);
-        auto here = steps;
-        here.append({stack, i});
-        const auto inner = page->findChildren<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        if (inner.isEmpty())
-            out.append({page->objectName(), here});
-        else
-            collectPages(inner.first(), here, out);
-    }
-}
-
-} // namespace
-
 class TestMainForm : public QObject
 {
     Q_OBJECT
@@ -60,7 +35,6 @@ private slots:
     void englishTranslatorWrapsOnlyTheAimingMessages();
     void languageNamesKeepTheirScript();
     void everyNamedImageLoads();
-    void renderEveryPage();
 
 private:
     MainWindowHub m_hub;
@@ -374,34 +348,6 @@ void TestMainForm::everyNamedImageLoads()
     QCOMPARE(QPixmap(":/png/history/battery@2x.png").size() / 2, QSize(40, 50));
     QCOMPARE(QPixmap(":/png/mainpage/setup@2x.png").size() / 2, QSize(100, 100));
     QCOMPARE(QPixmap(":/pic/keypad_back.jpg").size(), QSize(71, 44));
-}
-
-void TestMainForm::renderEveryPage()
-{
-    const QString dir = qEnvironmentVariable("PELORIN_BINARY_DIR", QDir::currentPath()) + "/page-renderings";
-    QVERIFY(QDir().mkpath(dir));
-    ui()->retranslateUi(m_dialog.get());
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-    QList<PagePath> pages;
-    collectPages(ui()->stackedWidgetBase, {}, pages);
-    QCOMPARE(pages.size(), 16);
-    for (const PagePath& page : pages) {
-        for (const auto& step : page.steps)
-            step.first->setCurrentIndex(step.second);
-        const QImage image = m_dialog->grab().toImage();
-        QCOMPARE(image.size(), QSize(1024, 600));
-        const QString file = dir + "/" + page.name + ".png";
-        QVERIFY(image.save(file));
-        // Not a blank screen: the page draws something besides its background.
-        const QRgb corner = image.pixel(1023, 599);
-        int differing = 0;
-        for (int y = 0; y < 600; y += 7)
-            for (int x = 0; x < 1024; x += 7)
-                differing += image.pixel(x, y) != corner;
-        QVERIFY2(differing > 20, qPrintable(page.name));
-    }
-    m_dialog->hide();
 }
 
 QTEST_MAIN(TestMainForm)

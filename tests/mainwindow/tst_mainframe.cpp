@@ -14,6 +14,8 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <climits>
+
 using namespace MainPages;
 
 namespace {
@@ -418,6 +420,10 @@ void TestMainFrame::idleTimeouts_data()
         << -1 << 5 << true << int(CaptureIdle) << 1 << 300 << false << false;
     QTest::newRow("screen never, power 5, 301 s: power-off")
         << -1 << 5 << true << int(CaptureIdle) << 1 << 301 << true << false;
+    QTest::newRow("huge minutes from the file: no wrap, nothing")
+        << INT_MAX << INT_MAX << true << int(CaptureIdle) << 1 << 5000 << false << false;
+    QTest::newRow("negative minutes other than -1: never")
+        << -5 << -30 << true << int(CaptureIdle) << 1 << 5000 << false << false;
     QTest::newRow("clock not synced: nothing") << 1 << 1 << false << int(CaptureIdle) << 1 << 5000 << false << false;
     QTest::newRow("uploading: nothing") << 1 << 1 << true << int(CaptureDone) << 1 << 5000 << false << false;
     QTest::newRow("recording: nothing") << 1 << 1 << true << int(CaptureRecording) << 1 << 5000 << false << false;

@@ -513,6 +513,10 @@ void TestWifiHub::standinsBehaveLikeTheClients_data()
                                                     << QByteArray("FAIL\n");
     QTest::newRow("hex name with a line break") << "wpa_cli" << set + QStringList{"ssid", "610a62"}
                                                  << QByteArray("OK\n");
+    QTest::newRow("name of 33 bytes") << "wpa_cli" << set + QStringList{"ssid", "\"" + QString(33, 'n') + "\""}
+                                      << QByteArray("FAIL\n");
+    QTest::newRow("passphrase as 64 hex digits") << "wpa_cli" << set + QStringList{"psk", QString(64, 'a')}
+                                                 << QByteArray("OK\n");
     QTest::newRow("udhcpc -q ends with its lease") << "udhcpc" << QStringList{"-i", "wlan0", "-q"} << QByteArray();
     QTest::newRow("udhcpc without -q stays on") << "udhcpc" << QStringList{"-i", "wlan0"} << QByteArray("<running>");
 }

@@ -16,6 +16,8 @@
 #   trickle-headers one header line every 50 ms without end
 #   silent          reads the request and never answers
 # Every request line is appended to the file named by HOSTILE_LOG, if set.
+# With HOSTILE_ROOT set, a request for a file below that folder gets the file
+# (200 with its length); MODE answers the others.
 # With HOSTILE_CERT and HOSTILE_KEY set (PEM files) it speaks TLS.
 import os
 import socket
@@ -113,6 +115,19 @@ def answer(c, mode):
         time.sleep(3600)
 
 
+def own_file(line):
+    root = os.environ.get("HOSTILE_ROOT")
+    parts = line.split(b" ")
+    if not root or len(parts) < 2:
+        return None
+    root = os.path.abspath(root)
+    path = os.path.normpath(os.path.join(root, parts[1].decode("latin-1").split("?")[0].lstrip("/")))
+    if not path.startswith(root + os.sep) or not os.path.isfile(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def serve(c, mode, tls):
     try:
         if tls is not None:
@@ -123,6 +138,11 @@ def serve(c, mode, tls):
             if log:
                 with open(log, "ab") as f:
                     f.write(line + b"\n")
+            body = own_file(line)
+            if body is not None:
+                c.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body)
+                          + body)
+                return
             answer(c, mode)
             time.sleep(5)
     except OSError:

@@ -8,21 +8,26 @@
 class HostileHttpServer
 {
 public:
-    // With cert and key (PEM files) it speaks TLS.
+    // With cert and key (PEM files) it speaks TLS. Requests for files below
+    // fileRoot get those files; the mode answers the others.
     explicit HostileHttpServer(const QString& mode, const QString& cert = QString(), const QString& key = QString(),
-                               QString sourceDir = qEnvironmentVariable("PELORIN_SOURCE_DIR"))
+                               QString sourceDir = QString(), const QString& fileRoot = QString())
     {
+        if (sourceDir.isEmpty())
+            sourceDir = qEnvironmentVariable("PELORIN_SOURCE_DIR");
 #ifdef PELORIN_TEST_SOURCE_DIR
         if (sourceDir.isEmpty())
             sourceDir = QStringLiteral(PELORIN_TEST_SOURCE_DIR);
 #endif
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!cert.isEmpty()) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("HOSTILE_CERT"), cert);
             env.insert(QStringLiteral("HOSTILE_KEY"), key);
-            m_process.setProcessEnvironment(env);
             m_scheme = QStringLiteral("https");
         }
+        if (!fileRoot.isEmpty())
+            env.insert(QStringLiteral("HOSTILE_ROOT"), fileRoot);
+        m_process.setProcessEnvironment(env);
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
         m_process.setArguments({sourceDir + QStringLiteral("/tests/support/hostile_http.py"), mode});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

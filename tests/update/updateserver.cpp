@@ -99,12 +99,17 @@ void UpdateServer::stop()
 
 void UpdateServer::trust() const
 {
+    trustAt(m_port);
+}
+
+void UpdateServer::trustAt(int port) const
+{
     const QString bundle = DevicePath::appDir() + QStringLiteral("/CAMCFG/update-ca.pem");
     QDir().mkpath(QFileInfo(bundle).absolutePath());
     QFile::remove(bundle);
     QFile::copy(m_dir.filePath(QStringLiteral("cert.pem")), bundle);
     DeviceSettings::setValue(QStringLiteral("tls/ca_bundle"), QStringLiteral("update-ca.pem"));
-    setHost();
+    DeviceSettings::setValue(QStringLiteral("update/host"), QStringLiteral("127.0.0.1:%1").arg(port));
 }
 
 void UpdateServer::setHost() const

@@ -24,6 +24,13 @@ public:
     void trust() const;
     void setHost() const;
 
+    // This run's certificate and key (PEM), and the folder served.
+    QString certFile() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
+    QString keyFile() const { return m_dir.filePath(QStringLiteral("key.pem")); }
+    QString wwwDir() const { return m_dir.filePath(QStringLiteral("www")); }
+    // Trusts the certificate and sets update/host to 127.0.0.1:port.
+    void trustAt(int port) const;
+
     quint16 port() const { return m_port; }
     QString host() const;
     QString base(const QString& region = QStringLiteral("us")) const;
