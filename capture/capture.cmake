@@ -9,6 +9,7 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/avilib.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gdata_capture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/camerathread.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/previewworker.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/videothread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/hwthread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/devicethread.cpp

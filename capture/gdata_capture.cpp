@@ -222,27 +222,15 @@ int GData::RAW2H264()
     return rc;
 }
 
-int GData::RAW2IMG()
-{
-    if (!disp_buf_vir || !m_pFrameVir.load())
-        return 0;
-    m_pPreviewBuf = disp_buf_vir;
-    convert_raw_to_img_buffer_scale(static_cast<unsigned char*>(m_pFrameVir.load()), m_pPreviewBuf, unsigned(m_nCaptureWidth),
-                                    unsigned(m_nCaptureHeight), unsigned(m_nPreviewWidth),
-                                    unsigned(m_nPreviewHeight));
-    return 0;
-}
+namespace {
 
-int GData::convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
-                                           unsigned pw, unsigned ph)
+// The preview of a w x h luma plane: every step-th pixel of every step-th
+// row from the top-left corner, with its mean brightness and sharpness (the
+// squared difference to the pixel one row up and one column left).
+void samplePreview(const unsigned char* src, unsigned char* dst, unsigned w, unsigned h, unsigned pw, unsigned ph,
+                   int* brightnessOut, int* sharpnessOut)
 {
     const size_t n = size_t(w) * h;
-    // The copy overwrites the whole range: zeroing it first would change
-    // nothing. Nobody reads it while frames are encoded, so it bypasses the
-    // cache instead of pushing the encoder's data out.
-    streamCopy(dst + n, src, n);
-
-    // The preview is sampled from the frame, which holds the same bytes.
     const unsigned step = pw ? w / pw : 0;
     uint64_t brightness = 0, squares = 0, count = 0;
     for (unsigned i = 0; i < ph && n; ++i) {
@@ -264,8 +252,58 @@ int GData::convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* ds
             squares += uint64_t(d * d);
         }
     }
-    m_nPreviewBrightness = count ? int(brightness / count) : 0;
-    m_nPreviewSharpness = count ? int(squares / count) : 0;
+    *brightnessOut = count ? int(brightness / count) : 0;
+    *sharpnessOut = count ? int(squares / count) : 0;
+}
+
+} // namespace
+
+int GData::RAW2IMG()
+{
+    if (!copyPreviewSource(static_cast<unsigned char*>(m_pFrameVir.load())))
+        return 0;
+    buildPreviewFromCopy();
+    return 0;
+}
+
+bool GData::copyPreviewSource(const unsigned char* frame)
+{
+    if (!disp_buf_vir || !frame)
+        return false;
+    m_pPreviewBuf = disp_buf_vir;
+    // The copy overwrites the whole range: zeroing it first would change
+    // nothing. It bypasses the cache instead of pushing the encoder's data out.
+    streamCopy(disp_buf_vir + size_t(m_nCaptureWidth) * size_t(m_nCaptureHeight), frame,
+               size_t(m_nCaptureWidth) * size_t(m_nCaptureHeight));
+    return true;
+}
+
+void GData::buildPreviewFromCopy()
+{
+    unsigned char* buffer = m_pPreviewBuf.load();
+    if (!buffer)
+        return;
+    const unsigned w = unsigned(m_nCaptureWidth), h = unsigned(m_nCaptureHeight);
+    int brightness = 0, sharpness = 0;
+    samplePreview(buffer + size_t(w) * h, buffer, w, h, unsigned(m_nPreviewWidth), unsigned(m_nPreviewHeight),
+                  &brightness, &sharpness);
+    m_nPreviewBrightness = brightness;
+    m_nPreviewSharpness = sharpness;
+}
+
+int GData::convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
+                                           unsigned pw, unsigned ph)
+{
+    const size_t n = size_t(w) * h;
+    // The copy overwrites the whole range: zeroing it first would change
+    // nothing. Nobody reads it while frames are encoded, so it bypasses the
+    // cache instead of pushing the encoder's data out.
+    streamCopy(dst + n, src, n);
+    // The preview is sampled from the frame, which holds the same bytes.
+    int brightness = 0, sharpness = 0;
+    samplePreview(src, dst, w, h, pw, ph, &brightness, &sharpness);
+    m_nPreviewBrightness = brightness;
+    m_nPreviewSharpness = sharpness;
     return 0;
 }
 
@@ -293,7 +331,17 @@ int GData::H264Enqueue()
         }
         QThread::usleep(1000);
     }
+    {
+        std::lock_guard<std::mutex> lock(m_queueWaitMutex);
+    }
+    m_queueFilled.notify_all();
     return 1;
+}
+
+bool GData::H264WaitForFrame(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_queueWaitMutex);
+    return m_queueFilled.wait_for(lock, timeout, [this] { return OSAL_GetElemNum(&m_queueH264) > 0; });
 }
 
 int GData::H264Dequeue()

@@ -23,6 +23,7 @@ const int kFramesPerLoop = 18;
 // How long a wait for the capture state lasts before the thread looks at
 // its interruption flag.
 const std::chrono::milliseconds kStateWait(100);
+const std::chrono::milliseconds kQueueWait(10);
 
 qint64 monotonicNanos()
 {
@@ -136,7 +137,8 @@ void VideoThread::runPass(bool firstPass)
                 times.writes.push_back(monotonicNanos());
                 break;
             }
-            msleep(10);
+            // At most 10 ms, less when a frame comes sooner.
+            g_pData->H264WaitForFrame(kQueueWait);
         }
         if (!written)
             break;  // the time is up: no later step would write

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 class QApplication;
@@ -90,8 +92,15 @@ public:
     int RAW2IMG();
     int convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
                                         unsigned pw, unsigned ph);
+    // RAW2IMG in two steps, for a preview built beside the capture: the copy
+    // of the frame's luma into the display buffer (the frame may go back to
+    // the camera afterwards), then the preview and its measures from that copy.
+    bool copyPreviewSource(const unsigned char* frame);
+    void buildPreviewFromCopy();
     int H264Enqueue();
     int H264Dequeue();
+    // Waits until the queue holds a frame, at most `timeout`; true when it does.
+    bool H264WaitForFrame(std::chrono::milliseconds timeout);
     void H264Emptyqueue();
     int AVIFileOpen();
     void AVIFileWrite();
@@ -104,6 +113,8 @@ public:
     std::atomic<struct H264Frame*> m_pH264Frame{nullptr};
     std::atomic<struct avi_t*> m_pAviFile{nullptr};
     int m_nH264Capacity = 0;  // bytes of m_pH264Buf
+    std::mutex m_queueWaitMutex;           // only for waking a waiting reader
+    std::condition_variable m_queueFilled;  // a frame was queued
     // ---- (end of capture)
 
     // ---- Sensors, flash and power

@@ -2,6 +2,8 @@
 
 #include "core/camcfg.h"
 #include "core/gdata.h"
+#include "mainwindow/firstpaint.h"
+#include "mainwindow/formstyle.h"
 #include "mainwindow/mainpages.h"
 #include "network/cmdutil.h"
 #include "ui_maindialog.h"
@@ -53,6 +55,7 @@ MainDialog::MainDialog(QWidget* parent)
 {
     m_pUi->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    new FormLooks(this);
 
     m_pUi->labelVersion->setText(g_pData->m_strVersion);
 
@@ -65,25 +68,33 @@ MainDialog::MainDialog(QWidget* parent)
     createProgressAndUpdater();
     createPrinterManager();
 
-    CamCfg* cfg = g_pData->m_pCamCfg;
+    const CamCfg* cfg = g_pData->m_pCamCfg;
     qDebug() << "PrinterType: " << cfg->m_strPrinterType << " ID.length(): " << cfg->m_strBtPrinterID.length();
+
+    m_pTimer = new QTimer(this);
+    connect(m_pTimer, SIGNAL(timeout()), this, SLOT(on_timer()));
+    m_pTimer->start(200);
+
+    // Neither the first page nor its painting needs the printer or the
+    // workers; started beside it, their first allocations slow it down.
+    new AfterFirstPaint(this, [this] { startWorkers(); });
+
+    g_pData->m_pApplication->installEventFilter(this);
+    g_pData->FlashOff();
+}
+
+void MainDialog::startWorkers()
+{
+    const CamCfg* cfg = g_pData->m_pCamCfg;
     if (cfg->m_strPrinterType == QLatin1String("bt")) {
         if (cfg->m_strBtPrinterID.length() == 17)
             emit bindBtPrinterRequest(cfg->m_strBtPrinterID, 1);
         else
             startPrinterScan(5000);
     }
-
-    m_pTimer = new QTimer(this);
-    connect(m_pTimer, SIGNAL(timeout()), this, SLOT(on_timer()));
-    m_pTimer->start(200);
-
     cameraThreadInit();
     videoThreadInit();
     deviceThreadInit();
-
-    g_pData->m_pApplication->installEventFilter(this);
-    g_pData->FlashOff();
 }
 
 MainDialog::~MainDialog()

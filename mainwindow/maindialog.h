@@ -239,6 +239,8 @@ private:
     void runTextKeypad(QLineEdit* edit, QObject* object);
     void runDigitPad(QLineEdit* edit, int maxLength);
 
+    // The printer and the worker threads, once the window has painted.
+    void startWorkers();
     void cameraThreadInit();
     void videoThreadInit();
     void deviceThreadInit();

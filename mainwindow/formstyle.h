@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// The looks of a form kept in the dynamic property "formStyleSheet" of its
+// widgets, applied as their style sheets: parents before their children,
+// once the widget tree is complete. Set while the tree was built, a page put
+// into a styled stack had its whole subtree resolved again for each stack it
+// entered.
+//
+// The part on screen first (the current page of each stack, not the window's
+// own sheet, which only paints where no page covers it) gets its looks at
+// once; the rest, hidden behind it, once the window has painted for the
+// first time, or as soon as a stack changes its page, whichever comes first.
+class FormLooks : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FormLooks(QWidget* root);
+
+    // Applies the looks not applied yet; does nothing the second time.
+    Q_INVOKABLE void applyRest();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_root;
+    bool m_done = false;
+    bool m_scheduled = false;
+};
