@@ -92,11 +92,10 @@ public:
     int RAW2IMG();
     int convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
                                         unsigned pw, unsigned ph);
-    // RAW2IMG in two steps, for a preview built beside the capture: the copy
-    // of the frame's luma into the display buffer (the frame may go back to
-    // the camera afterwards), then the preview and its measures from that copy.
-    bool copyPreviewSource(const unsigned char* frame);
-    void buildPreviewFromCopy();
+    // RAW2IMG for a given frame, from any thread: copies its luma into the
+    // display buffer and builds the preview and its measures on the way; the
+    // frame may go back to the camera afterwards. False without a buffer.
+    bool buildPreview(const unsigned char* frame);
     int H264Enqueue();
     int H264Dequeue();
     // Waits until the queue holds a frame, at most `timeout`; true when it does.

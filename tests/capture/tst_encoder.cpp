@@ -231,6 +231,9 @@ void TestEncoder::preview_data()
     const int bright = int(qint64(164) * 880 * 255 / count);
     const int sharp = int(qint64(65025) * (count - 328) / count);
     QTest::newRow("square sum past 32 bits") << "stripes" << W << H << 880 << 330 << bright << sharp;
+    // A width that leaves a part row after the wide steps, and rows past the
+    // frame's last one (they repeat it).
+    QTest::newRow("ramp, odd width, rows past the frame") << "ramp" << W << H << 870 << 600 << 127 << 967;
     QTest::newRow("one preview row") << "grey" << W << H << 880 << 1 << 0 << 0;
     QTest::newRow("no preview rows") << "grey" << W << H << 880 << 0 << 0 << 0;
     QTest::newRow("preview wider than the frame") << "ramp" << 4 << 4 << 8 << 2 << 10 << 0;
@@ -258,9 +261,13 @@ void TestEncoder::preview()
     QCOMPARE(g_pData->m_nPreviewSharpness.load(), sharpness);
     QVERIFY(std::equal(src.begin(), src.begin() + w * h, dst.begin() + w * h));
     if (pattern == "ramp") {
-        // Step 0: every preview pixel is the frame's first.
-        for (int p = 0; p < pw * ph; ++p)
-            QCOMPARE(int(dst[size_t(p)]), 10);
+        // Every step-th pixel of every step-th row, the last row and column
+        // repeated past the frame; with step 0 every pixel is the frame's first.
+        const int step = w / pw;
+        for (int i = 0; i < ph; ++i)
+            for (int j = 0; j < pw; ++j)
+                QCOMPARE(int(dst[size_t(i) * pw + j]),
+                         int(src[size_t(std::min(step * i, h - 1)) * w + std::min(step * j, w - 1)]));
     }
 }
 
