@@ -333,12 +333,11 @@ int StandinCamera::ioctl(int fd, unsigned long request, void* arg)
                     m_drawer = std::thread([this] { drawLoop(); });
                 m_nextFrame = std::chrono::steady_clock::now();
                 // Only writes from now on start the LEDs.
-                QFile val(DevicePath::path(QLatin1String(kLedVal)));
+                m_ledValPath = QFile::encodeName(DevicePath::path(QLatin1String(kLedVal)));
                 struct stat st;
-                m_ledValStamp.clear();
-                if (::stat(QFile::encodeName(val.fileName()).constData(), &st) == 0)
-                    m_ledValStamp = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-                                    + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+                m_ledValStamp = {-1, 0};
+                if (::stat(m_ledValPath.constData(), &st) == 0)
+                    m_ledValStamp = st.st_mtim;
             }
         } else {
             m_streaming = false;
@@ -518,14 +517,12 @@ void StandinCamera::drawLoop()
 void StandinCamera::checkLeds(std::chrono::steady_clock::time_point frameTime)
 {
     struct stat st;
-    const QByteArray valPath = QFile::encodeName(DevicePath::path(QLatin1String(kLedVal)));
-    if (::stat(valPath.constData(), &st) == 0) {
-        const QByteArray stamp = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-                                 + QByteArray::number(qint64(st.st_mtim.tv_nsec));
-        QFile val(QFile::decodeName(valPath));
+    if (::stat(m_ledValPath.constData(), &st) == 0
+        && (st.st_mtim.tv_sec != m_ledValStamp.tv_sec || st.st_mtim.tv_nsec != m_ledValStamp.tv_nsec)) {
+        QFile val(QFile::decodeName(m_ledValPath));
         QFile loop(DevicePath::path(QLatin1String(kLedLoop)));
-        if (stamp != m_ledValStamp && val.open(QIODevice::ReadOnly) && loop.open(QIODevice::ReadOnly)) {
-            m_ledValStamp = stamp;
+        if (val.open(QIODevice::ReadOnly) && loop.open(QIODevice::ReadOnly)) {
+            m_ledValStamp = st.st_mtim;
             if (val.readAll().trimmed() == "2") {
                 const long loops = loop.readAll().trimmed().toLong();
                 // When the write happened, on the frame clock.

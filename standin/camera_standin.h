@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -130,7 +131,9 @@ private:
     uint32_t m_sequence = 0;
 
     // LEDs: a write of led_val starts 18 x led_loop lit frames.
-    QByteArray m_ledValStamp;
+    // The LED file's path and the change time last seen (none: -1).
+    QByteArray m_ledValPath;
+    timespec m_ledValStamp{-1, 0};
     long m_litRemaining = 0;
     long m_ledPending = 0;
     std::chrono::steady_clock::time_point m_ledStart;
