@@ -119,6 +119,16 @@ FormLooks::FormLooks(QWidget* root)
         connect(stack, &QStackedWidget::currentChanged, this, &FormLooks::applyRest);
 }
 
+void FormLooks::setSheet(QWidget* widget, const QString& sheet)
+{
+    QWidget* root = widget->window();
+    const FormLooks* looks = root->findChild<FormLooks*>(QString(), Qt::FindDirectChildrenOnly);
+    if (looks && !looks->m_done && widget->styleSheet().isEmpty() && onHiddenPage(widget, looks->m_root))
+        widget->setProperty(kSheetProperty, sheet);
+    else
+        widget->setStyleSheet(sheet);
+}
+
 void FormLooks::applyRest()
 {
     if (m_done)

@@ -27,6 +27,10 @@ public:
     // Applies the looks not applied yet; does nothing the second time.
     Q_INVOKABLE void applyRest();
 
+    // A sheet the window's code gives a widget: one on a page whose looks
+    // wait joins them (and replaces the form's own), the others take it now.
+    static void setSheet(QWidget* widget, const QString& sheet);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
