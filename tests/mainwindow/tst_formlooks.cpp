@@ -15,6 +15,8 @@ class TestFormLooks : public QObject
 private slots:
     void labelImagesOfHiddenPages_data();
     void labelImagesOfHiddenPages();
+    void sheetsCodeGivesHiddenWidgets_data();
+    void sheetsCodeGivesHiddenWidgets();
 };
 
 namespace {
@@ -87,6 +89,43 @@ void TestFormLooks::labelImagesOfHiddenPages()
         QVERIFY(sameImage(hidden->pixmap(Qt::ReturnByValue), image));
     QCOMPARE(hidden->text(), text);
     QVERIFY(sameImage(shown->pixmap(Qt::ReturnByValue), kShown));
+}
+
+void TestFormLooks::sheetsCodeGivesHiddenWidgets_data()
+{
+    QTest::addColumn<bool>("onHiddenPage");
+    QTest::addColumn<QString>("direct");  // a sheet set straight on the widget first
+    QTest::addColumn<QString>("waiting"); // its sheet until the page may show
+    QTest::addColumn<QString>("after");
+    QTest::newRow("hidden page: waits, replaces the form's") << true << "" << "" << "color: red;";
+    QTest::newRow("hidden page, own sheet already: now") << true << "color: blue;" << "color: red;" << "color: red;";
+    QTest::newRow("shown page: now") << false << "" << "color: red;" << "color: red;";
+}
+
+void TestFormLooks::sheetsCodeGivesHiddenWidgets()
+{
+    QFETCH(bool, onHiddenPage);
+    QFETCH(QString, direct);
+    QFETCH(QString, waiting);
+    QFETCH(QString, after);
+
+    QWidget root;
+    auto* stack = new QStackedWidget(&root);
+    stack->addWidget(new QWidget);
+    stack->addWidget(new QWidget);
+    auto* widget = new QLabel(stack->widget(onHiddenPage ? 1 : 0));
+    widget->setProperty("formStyleSheet", "color: green;");
+    new FormLooks(&root);
+    if (!direct.isEmpty())
+        widget->setStyleSheet(direct);
+
+    FormLooks::setSheet(widget, "color: red;");
+    QCOMPARE(widget->styleSheet(), waiting);
+    stack->setCurrentIndex(1 - stack->currentIndex());
+    QCOMPARE(widget->styleSheet(), after);
+    // Given later, straight away.
+    FormLooks::setSheet(widget, "color: black;");
+    QCOMPARE(widget->styleSheet(), QStringLiteral("color: black;"));
 }
 
 QTEST_MAIN(TestFormLooks)
