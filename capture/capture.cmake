@@ -21,5 +21,7 @@ if(PELORIN_DEVICE_BUILD)
     ${CMAKE_CURRENT_SOURCE_DIR}/cedarxutil_device.cpp
   )
   # The board's video engine libraries.
-  target_link_libraries(pelorin_lib PUBLIC cdc_vencoder cdc_ve cdc_memory cdc_base)
+  if(PELORIN_BOARD_LIBS)
+    target_link_libraries(pelorin_lib PUBLIC cdc_vencoder cdc_ve cdc_memory cdc_base)
+  endif()
 endif()

@@ -31,6 +31,14 @@ const char kRetryFile[] = "/tmp/camera.txt";
 // Largest encoded frame kept: a raw NV21 frame of 1920 x 1080 and more.
 const int kMaxH264Frame = 4 * 1024 * 1024;
 
+void freeFrame(H264Frame* frame)
+{
+    if (frame) {
+        std::free(frame->data);
+        std::free(frame);
+    }
+}
+
 // memcpy that writes around the cache where the processor can.
 void streamCopy(unsigned char* dst, const unsigned char* src, size_t n)
 {
@@ -64,10 +72,12 @@ OSAL_QUEUE& GData::newH264QueueRecord()
 
 int GData::V4l2DeviceOpen()
 {
+    // VideoThread at start-up and the screens may both open: one at a time.
+    std::lock_guard<std::mutex> lock(m_cameraMutex);
     if (m_bCameraOpened)
         return 1;
     if (m_pV4l2Device)
-        V4l2DeviceClose();
+        closeCamera();
     m_pV4l2Device = new V4l2Device(m_nCaptureWidth, m_nCaptureHeight);
     if (m_pV4l2Device->open_device() == -1) {
         qDebug("m_pV4l2Device open_device Error!");
@@ -79,14 +89,24 @@ int GData::V4l2DeviceOpen()
         qDebug("m_pV4l2Device open_device Error!");
         return 0;
     }
-    m_pCedarxUtil = new cedarxutil(m_nEncodeWidth, m_nEncodeHeight, m_nEncodeWidth, m_nEncodeHeight);
+    if (!m_pEncoder)
+        m_pEncoder = new cedarxutil(m_nEncodeWidth, m_nEncodeHeight, m_nEncodeWidth, m_nEncodeHeight);
+    m_pCedarxUtil = m_pEncoder;
     m_bCameraOpened = true;
     return 1;
 }
 
 int GData::V4l2DeviceClose()
 {
-    // The encoder object itself stays: a capture thread may still hold it.
+    std::lock_guard<std::mutex> lock(m_cameraMutex);
+    closeCamera();
+    return 0;
+}
+
+void GData::closeCamera()
+{
+    // The encoder object itself stays for the next open: a capture thread
+    // may still hold it, and finds its encoder closed.
     if (m_pCedarxUtil) {
         m_pCedarxUtil->CloseCedarX();
         m_pCedarxUtil = nullptr;
@@ -97,7 +117,21 @@ int GData::V4l2DeviceClose()
         delete m_pV4l2Device;
         m_pV4l2Device = nullptr;
     }
-    return 0;
+}
+
+void GData::releaseCapture()
+{
+    V4l2DeviceClose();
+    delete m_pEncoder;
+    m_pEncoder = nullptr;
+    AVIFileClose();
+    freeFrame(m_pH264Frame.exchange(nullptr));
+    while (auto* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264)))
+        freeFrame(frame);
+    OSAL_QueueTerminate(&m_queueH264);
+    delete &m_queueH264;
+    std::free(m_pH264Buf);
+    m_pH264Buf = nullptr;
 }
 
 int GData::V4l2DevicePullFrame()
@@ -190,34 +224,104 @@ int GData::RAW2H264()
 
 namespace {
 
+// Brightness and squared-difference sums of the preview pixels p in
+// [from, to), each against the pixel pw + 1 places before it.
+void measureRange(const unsigned char* dst, size_t from, size_t to, size_t pw, uint64_t* brightness,
+                  uint64_t* squares)
+{
+    size_t p = from;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;     // two 64-bit brightness sums
+    __m128i squares32 = zero;  // four 32-bit square sums: at most 2 x 65025 a step and lane
+    int steps = 0;
+    auto flushSquares = [&] {
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), squares32);
+        *squares += uint64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+        squares32 = zero;
+        steps = 0;
+    };
+    for (; p + 16 <= to; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + p));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + p - pw - 1));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+        const __m128i dlo = _mm_sub_epi16(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(v, zero));
+        const __m128i dhi = _mm_sub_epi16(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(v, zero));
+        squares32 = _mm_add_epi32(squares32, _mm_add_epi32(_mm_madd_epi16(dlo, dlo), _mm_madd_epi16(dhi, dhi)));
+        // 4 x 65025 a step: 8000 steps stay below 2^31.
+        if (++steps == 8000)
+            flushSquares();
+    }
+    flushSquares();
+    alignas(16) uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), sums);
+    *brightness += halves[0] + halves[1];
+#endif
+    for (; p < to; ++p) {
+        const int d = int(dst[p - pw - 1]) - int(dst[p]);
+        *brightness += dst[p];
+        *squares += uint64_t(d * d);
+    }
+}
+
+// Every second byte of `from`, n of them.
+void takeEverySecond(const unsigned char* from, unsigned char* out, unsigned n)
+{
+    unsigned j = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; j + 16 <= n; j += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * size_t(j)));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * size_t(j) + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                         _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+    }
+#endif
+    for (; j < n; ++j)
+        out[j] = from[2 * size_t(j)];
+}
+
 // The preview of a w x h luma plane: every step-th pixel of every step-th
 // row from the top-left corner, with its mean brightness and sharpness (the
-// squared difference to the pixel one row up and one column left).
-void samplePreview(const unsigned char* src, unsigned char* dst, unsigned w, unsigned h, unsigned pw, unsigned ph,
-                   int* brightnessOut, int* sharpnessOut)
+// squared difference to the pixel one row up and one column left). When
+// `copy` is given, the plane is copied there on the way, each part of it
+// sampled while it is fresh in the cache.
+void samplePreview(const unsigned char* src, unsigned char* copy, unsigned char* dst, unsigned w, unsigned h,
+                   unsigned pw, unsigned ph, int* brightnessOut, int* sharpnessOut)
 {
     const size_t n = size_t(w) * h;
     const unsigned step = pw ? w / pw : 0;
     uint64_t brightness = 0, squares = 0, count = 0;
+    size_t copied = 0;  // bytes of the plane copied so far
     for (unsigned i = 0; i < ph && n; ++i) {
-        const unsigned char* row = src + std::min<size_t>(size_t(step) * i, h - 1) * w;
+        const size_t rowStart = std::min<size_t>(size_t(step) * i, h - 1) * w;
+        if (copy && copied < rowStart + w) {
+            streamCopy(copy + copied, src + copied, rowStart + w - copied);
+            copied = rowStart + w;
+        }
+        const unsigned char* row = src + rowStart;
         unsigned char* out = dst + size_t(i) * pw;
         // Columns past the frame's last one repeat it.
         const unsigned inside = step ? std::min<unsigned>(pw, (w - 1) / step + 1) : pw;
-        for (unsigned j = 0; j < inside; ++j)
-            out[j] = row[size_t(step) * j];
+        if (step == 2) {
+            takeEverySecond(row, out, inside);
+        } else {
+            for (unsigned j = 0; j < inside; ++j)
+                out[j] = row[size_t(step) * j];
+        }
         for (unsigned j = inside; j < pw; ++j)
             out[j] = row[w - 1];
         // Every pixel but the first row's and the second row's first one,
         // against its neighbour one row up and one column left.
-        for (unsigned j = i == 0 ? pw : (i == 1 ? 1 : 0); j < pw && i > 0; ++j) {
-            const unsigned char v = out[j];
-            const int d = int(out[int(j) - int(pw) - 1]) - int(v);
-            ++count;
-            brightness += v;
-            squares += uint64_t(d * d);
+        const unsigned first = i == 1 ? 1 : 0;
+        if (i > 0 && pw > first) {
+            measureRange(dst, size_t(i) * pw + first, size_t(i + 1) * pw, pw, &brightness, &squares);
+            count += pw - first;
         }
     }
+    if (copy && copied < n)
+        streamCopy(copy + copied, src + copied, n - copied);
     *brightnessOut = count ? int(brightness / count) : 0;
     *sharpnessOut = count ? int(squares / count) : 0;
 }
@@ -226,48 +330,34 @@ void samplePreview(const unsigned char* src, unsigned char* dst, unsigned w, uns
 
 int GData::RAW2IMG()
 {
-    if (!copyPreviewSource(static_cast<unsigned char*>(m_pFrameVir.load())))
-        return 0;
-    buildPreviewFromCopy();
+    buildPreview(static_cast<unsigned char*>(m_pFrameVir.load()));
     return 0;
 }
 
-bool GData::copyPreviewSource(const unsigned char* frame)
+bool GData::buildPreview(const unsigned char* frame)
 {
     if (!disp_buf_vir || !frame)
         return false;
     m_pPreviewBuf = disp_buf_vir;
-    // The copy overwrites the whole range: zeroing it first would change
-    // nothing. It bypasses the cache instead of pushing the encoder's data out.
-    streamCopy(disp_buf_vir + size_t(m_nCaptureWidth) * size_t(m_nCaptureHeight), frame,
-               size_t(m_nCaptureWidth) * size_t(m_nCaptureHeight));
-    return true;
-}
-
-void GData::buildPreviewFromCopy()
-{
-    unsigned char* buffer = m_pPreviewBuf.load();
-    if (!buffer)
-        return;
     const unsigned w = unsigned(m_nCaptureWidth), h = unsigned(m_nCaptureHeight);
     int brightness = 0, sharpness = 0;
-    samplePreview(buffer + size_t(w) * h, buffer, w, h, unsigned(m_nPreviewWidth), unsigned(m_nPreviewHeight),
-                  &brightness, &sharpness);
+    // The copy overwrites the whole range: zeroing it first would change
+    // nothing. It bypasses the cache instead of pushing the encoder's data out.
+    samplePreview(frame, disp_buf_vir + size_t(w) * h, disp_buf_vir, w, h, unsigned(m_nPreviewWidth),
+                  unsigned(m_nPreviewHeight), &brightness, &sharpness);
     m_nPreviewBrightness = brightness;
     m_nPreviewSharpness = sharpness;
+    return true;
 }
 
 int GData::convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
                                            unsigned pw, unsigned ph)
 {
-    const size_t n = size_t(w) * h;
     // The copy overwrites the whole range: zeroing it first would change
     // nothing. Nobody reads it while frames are encoded, so it bypasses the
     // cache instead of pushing the encoder's data out.
-    streamCopy(dst + n, src, n);
-    // The preview is sampled from the frame, which holds the same bytes.
     int brightness = 0, sharpness = 0;
-    samplePreview(src, dst, w, h, pw, ph, &brightness, &sharpness);
+    samplePreview(src, dst + size_t(w) * h, dst, w, h, pw, ph, &brightness, &sharpness);
     m_nPreviewBrightness = brightness;
     m_nPreviewSharpness = sharpness;
     return 0;
@@ -312,26 +402,29 @@ bool GData::H264WaitForFrame(std::chrono::milliseconds timeout)
 
 int GData::H264Dequeue()
 {
-    m_pH264Frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264));
-    return m_pH264Frame.load() ? 1 : 0;
+    auto* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264));
+    // A record still unwritten is replaced, not lost.
+    freeFrame(m_pH264Frame.exchange(frame));
+    return frame ? 1 : 0;
 }
 
 void GData::H264Emptyqueue()
 {
-    for (;;) {
-        H264Frame* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264));
-        m_pH264Frame = frame;
-        if (!frame)
-            break;
+    while (auto* frame = static_cast<H264Frame*>(OSAL_Dequeue(&m_queueH264))) {
         qDebug("H264Dequeue ok!");
-        std::free(frame->data);
-        std::free(frame);
+        freeFrame(frame);
     }
+    // The record last taken goes too; the slot is left empty, never holding
+    // a freed record.
+    freeFrame(m_pH264Frame.exchange(nullptr));
     qDebug("H264Emptyqueue ok!");
 }
 
 int GData::AVIFileOpen()
 {
+    // The GUI thread (before a pass) and VideoThread open, VideoThread
+    // writes and closes: the handle is used under one lock.
+    std::lock_guard<std::mutex> lock(m_aviMutex);
     // A file still open from an earlier pass is finished first.
     if (avi_t* old = m_pAviFile.exchange(nullptr))
         AVI_close(old);
@@ -349,17 +442,20 @@ void GData::AVIFileWrite()
     H264Frame* frame = m_pH264Frame.exchange(nullptr);
     if (!frame)
         return;
-    if (avi_t* avi = m_pAviFile.load()) {
-        AVI_write_frame(avi, reinterpret_cast<const char*>(frame->data), frame->size, frame->keyFlag);
-        if (fdatasync(avi->fdes) != 0)
-            qDebug("fdatasync FAIL");
+    {
+        std::lock_guard<std::mutex> lock(m_aviMutex);
+        if (avi_t* avi = m_pAviFile.load()) {
+            AVI_write_frame(avi, reinterpret_cast<const char*>(frame->data), frame->size, frame->keyFlag);
+            if (fdatasync(avi->fdes) != 0)
+                qDebug("fdatasync FAIL");
+        }
     }
-    std::free(frame->data);
-    std::free(frame);
+    freeFrame(frame);
 }
 
 int GData::AVIFileClose()
 {
+    std::lock_guard<std::mutex> lock(m_aviMutex);
     avi_t* avi = m_pAviFile.exchange(nullptr);
     if (!avi)
         return -1;

@@ -13,20 +13,16 @@ PreviewWorker::~PreviewWorker()
         m_thread.join();
 }
 
-void PreviewWorker::start(const unsigned char* frame, bool copyHere)
+void PreviewWorker::start(const unsigned char* frame, bool here)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_copying && !m_building; });
-    if (copyHere) {
+    m_changed.wait(lock, [this] { return !m_building; });
+    if (here) {
         lock.unlock();
-        const bool copied = g_pData->copyPreviewSource(frame);
-        lock.lock();
-        if (!copied)
-            return;
-        frame = nullptr;
+        g_pData->buildPreview(frame);
+        return;
     }
     m_frame = frame;
-    m_copying = !copyHere;
     m_building = true;
     if (!m_thread.joinable())
         m_thread = std::thread([this] { loop(); });
@@ -36,14 +32,14 @@ void PreviewWorker::start(const unsigned char* frame, bool copyHere)
 
 void PreviewWorker::waitCopied()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_copying; });
+    // The copy and the preview are made in one sweep over the frame.
+    waitDone();
 }
 
 void PreviewWorker::waitDone()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_copying && !m_building; });
+    m_changed.wait(lock, [this] { return !m_building; });
 }
 
 void PreviewWorker::loop()
@@ -53,22 +49,11 @@ void PreviewWorker::loop()
         m_changed.wait(lock, [this] { return m_stop || m_building; });
         if (!m_building)
             return;
-        bool copied = true;
-        if (m_copying) {
-            const unsigned char* frame = m_frame;
-            lock.unlock();
-            copied = g_pData->copyPreviewSource(frame);
-            lock.lock();
-            m_frame = nullptr;
-            m_copying = false;
-            lock.unlock();
-            m_changed.notify_all();
-        } else {
-            lock.unlock();
-        }
-        if (copied)
-            g_pData->buildPreviewFromCopy();
+        const unsigned char* frame = m_frame;
+        lock.unlock();
+        g_pData->buildPreview(frame);
         lock.lock();
+        m_frame = nullptr;
         m_building = false;
         m_changed.notify_all();
     }

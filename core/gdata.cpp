@@ -22,6 +22,13 @@ GData::GData(QObject* parent)
     OSAL_QueueCreate(&m_queueH264, 30);
 }
 
+GData::~GData()
+{
+    releaseCapture();
+    delete m_pCamCfg;
+    delete m_pCommon;
+}
+
 void GData::Init(QApplication* application)
 {
     m_pApplication = application;

@@ -48,13 +48,16 @@ struct WifiLists
     QByteArray m_baConnectedSSID;
 };
 
-// The data hub: one instance, g_pData, created at start-up and never deleted.
-// Fields touched by more than one thread are std::atomic.
+// The data hub: one instance, g_pData, created at start-up and kept until the
+// process ends. Fields touched by more than one thread are std::atomic.
+// The destructor frees everything the hub made (tests, a clean exit); the
+// worker threads must have ended before it runs.
 class GData : public QObject
 {
     Q_OBJECT
 public:
     explicit GData(QObject* parent = nullptr);
+    ~GData() override;
 
     void Init(QApplication* application);
     void InitData();
@@ -89,11 +92,10 @@ public:
     int RAW2IMG();
     int convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
                                         unsigned pw, unsigned ph);
-    // RAW2IMG in two steps, for a preview built beside the capture: the copy
-    // of the frame's luma into the display buffer (the frame may go back to
-    // the camera afterwards), then the preview and its measures from that copy.
-    bool copyPreviewSource(const unsigned char* frame);
-    void buildPreviewFromCopy();
+    // RAW2IMG for a given frame, from any thread: copies its luma into the
+    // display buffer and builds the preview and its measures on the way; the
+    // frame may go back to the camera afterwards. False without a buffer.
+    bool buildPreview(const unsigned char* frame);
     int H264Enqueue();
     int H264Dequeue();
     // Waits until the queue holds a frame, at most `timeout`; true when it does.
@@ -295,8 +297,20 @@ public:
     std::atomic<int> m_bScreenOn{1};
 
 private:
+    // Frees the camera, encoder, queue, video file and encoder buffer.
+    void releaseCapture();
+    // V4l2DeviceClose under m_cameraMutex held by the caller.
+    void closeCamera();
+
     mutable QMutex m_wifiMutex;
     WifiLists m_wifiLists;
+    // The encoder object: made by the first camera open, reused by every
+    // later open (m_pCedarxUtil points at it while the camera is open).
+    cedarxutil* m_pEncoder = nullptr;
+    // Opening and closing the camera, one caller at a time.
+    std::mutex m_cameraMutex;
+    // The video file handle (m_pAviFile): open, write and close.
+    std::mutex m_aviMutex;
 };
 
 extern GData* g_pData;

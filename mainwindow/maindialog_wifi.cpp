@@ -50,7 +50,8 @@ QStandardItem* flagItem(bool on)
 
 void MainDialog::tableViewWIFIInit()
 {
-    m_pModelWifi = new QStandardItemModel(0, WifiRows::ColumnCount);
+    // Owned by the window, like the history models.
+    m_pModelWifi = new QStandardItemModel(0, WifiRows::ColumnCount, this);
     setHeaders(m_pModelWifi);
     QTableView* table = m_pUi->tableViewWireless;
     table->setModel(m_pModelWifi);

@@ -8,7 +8,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build-fuzz"
 seconds=${FUZZ_SECONDS:-30}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 "$top/scripts/setup-deps.sh"
 CC=clang CXX=clang++ cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -135,6 +136,7 @@ private slots:
     void failedWriteKeepsIndexAndChunksConsistent();
     void shorterRecordingLeavesNoTail();
     void linkIsNotFollowed();
+    void sizeLimitRefusedBeforeWriting_data();
     void sizeLimitRefusedBeforeWriting();
 
 private:
@@ -274,13 +276,29 @@ void TestAvilib::linkIsNotFollowed()
     QCOMPARE(readAll(target), QByteArray("keep me"));
 }
 
+void TestAvilib::sizeLimitRefusedBeforeWriting_data()
+{
+    QTest::addColumn<qint64>("position");  // where the next chunk would start
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("one frame longer than the limit") << qint64(AVI_HEADERBYTES) << qint64(AVI_MAX_LEN) - 2048;
+    QTest::newRow("short frame at the end of a long recording") << qint64(AVI_MAX_LEN) - 64 << qint64(40);
+}
+
 void TestAvilib::sizeLimitRefusedBeforeWriting()
 {
+    QFETCH(qint64, position);
+    QFETCH(qint64, bytes);
+    if (bytes > LONG_MAX)
+        QSKIP("a frame length this large does not fit this machine's long");
     const QString path = m_dir.filePath("limit.avi");
     avi_t* avi = openVideo(path);
     QVERIFY(avi);
-    // The length alone crosses the limit: nothing is read or written.
-    QCOMPARE(AVI_write_frame(avi, "x", long(AVI_MAX_LEN) - 2048, 1), -1);
+    const int64_t start = avi->pos;
+    avi->pos = position;
+    // The limit is checked first: nothing is read or written.
+    const int rc = AVI_write_frame(avi, "x", long(bytes), 1);
+    avi->pos = start;
+    QCOMPARE(rc, -1);
     QCOMPARE(AVI_errno, int(AVI_ERR_SIZELIM));
     QCOMPARE(AVI_close(avi), 0);
     QCOMPARE(readAll(path).size(), 2056);

@@ -1,3 +1,4 @@
+#include "capture/cedarxutil.h"
 #include "capture/v4l2device.h"
 #include "capture/videosyscalls.h"
 #include "core/gdata.h"
@@ -38,6 +39,7 @@ class TestCameraDevice : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -54,6 +56,7 @@ private slots:
     void retryCountFile();
     void noRestartOnceTheCountIsSpent();
     void restartAtMostOncePerProcess();
+    void reopenKeepsOneEncoder();
 
 private:
     TestRoot* m_root = nullptr;
@@ -67,6 +70,15 @@ void TestCameraDevice::initTestCase()
     installLogCollector();
     initCaptureHub(m_root);
     QCoreApplication::instance()->installEventFilter(&m_exits);
+}
+
+void TestCameraDevice::cleanupTestCase()
+{
+    QCoreApplication::instance()->removeEventFilter(&m_exits);
+    delete g_pData;
+    g_pData = nullptr;
+    delete m_root;
+    m_root = nullptr;
 }
 
 void TestCameraDevice::init()
@@ -358,6 +370,25 @@ void TestCameraDevice::restartAtMostOncePerProcess()
     QCOMPARE(m_exits.posted, 1);
     QCOMPARE(m_root->read("/tmp/camera.txt"), QByteArray("4"));
     dev.close_device();
+}
+
+void TestCameraDevice::reopenKeepsOneEncoder()
+{
+    QCOMPARE(g_pData->V4l2DeviceOpen(), 1);
+    cedarxutil* encoder = g_pData->m_pCedarxUtil;
+    QVERIFY(encoder);
+    QCOMPARE(encoder->StartH264CedarX(), 1);
+    g_pData->V4l2DeviceClose();
+    QCOMPARE(g_pData->m_pCedarxUtil, nullptr);
+    // A thread still holding the encoder finds it closed, not freed.
+    QVERIFY(!encoder->isStarted());
+
+    g_pData->m_bCameraOpened = false;
+    QCOMPARE(g_pData->V4l2DeviceOpen(), 1);
+    QCOMPARE(g_pData->m_pCedarxUtil, encoder);
+    g_pData->V4l2DeviceClose();
+    g_pData->m_bCameraOpened = false;
+    QVERIFY(!m_camera->stats().open);
 }
 
 QTEST_MAIN(TestCameraDevice)

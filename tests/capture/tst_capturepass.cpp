@@ -57,6 +57,8 @@ private:
 
 void TestCapturePass::initTestCase()
 {
+    if (qEnvironmentVariableIsSet("PELORIN_EMULATED"))
+        QSKIP("a 1920 x 1080 pass needs the encoder at the camera's 30 frames a second, which emulation cannot keep");
     m_root = new TestRoot;
     installLogCollector();
     initCaptureHub(m_root);
@@ -82,9 +84,16 @@ void TestCapturePass::cleanupTestCase()
 {
     for (QThread* t : {static_cast<QThread*>(m_camera), static_cast<QThread*>(m_video),
                        static_cast<QThread*>(m_device), static_cast<QThread*>(m_hw)}) {
+        if (!t)
+            continue;
         t->requestInterruption();
         QVERIFY(t->wait(15000));
+        delete t;
     }
+    delete g_pData;
+    g_pData = nullptr;
+    delete m_root;
+    m_root = nullptr;
 }
 
 bool TestCapturePass::startRecording(int ledLoop)
@@ -231,7 +240,8 @@ void TestCapturePass::videoFileMissingAtStartKeepsServing()
     QFile::remove(m_root->path(kVideo));
     QVERIFY(QFile::link(m_root->path("/tmp/elsewhere.avi"), m_root->path(kVideo)));
     takeLog();
-    auto* video = new VideoThread;
+    delete m_video;
+    auto* video = m_video = new VideoThread;
     connect(video, &VideoThread::video_thread_signal, this, [this] { ++m_videoSignals; }, Qt::QueuedConnection);
     video->start();
     QStringList log;
@@ -248,7 +258,6 @@ void TestCapturePass::videoFileMissingAtStartKeepsServing()
     QTRY_COMPARE_WITH_TIMEOUT(m_videoSignals, done + 1, 10000);
     checkVideo(18, false);
     g_pData->m_nCaptureState = CaptureIdle;
-    m_video = video;
 }
 
 QTEST_MAIN(TestCapturePass)

@@ -4,10 +4,12 @@
 #include "tests/capture/capturetest.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -48,6 +50,7 @@ class TestEncoder : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void videoMemory();
     void keyFramesCarryTheStreamHeader();
     void encodesOnlyWhileStarted();
@@ -65,6 +68,14 @@ void TestEncoder::initTestCase()
 {
     m_root = new TestRoot;
     initCaptureHub(m_root);
+}
+
+void TestEncoder::cleanupTestCase()
+{
+    delete g_pData;
+    g_pData = nullptr;
+    delete m_root;
+    m_root = nullptr;
 }
 
 void TestEncoder::videoMemory()
@@ -169,7 +180,10 @@ void TestEncoder::hubGrowsItsBufferForALongFrame()
     std::free(g_pData->m_pH264Buf);
     g_pData->m_pH264Buf = static_cast<unsigned char*>(std::malloc(64));
     g_pData->m_nH264Capacity = 64;
-    g_pData->m_pCedarxUtil = new cedarxutil(W, H, W, H);
+    // The hub only points at its encoder: this one is the test's to free.
+    std::unique_ptr<cedarxutil> encoder(new cedarxutil(W, H, W, H));
+    g_pData->m_pCedarxUtil = encoder.get();
+    const auto detach = qScopeGuard([] { g_pData->m_pCedarxUtil = nullptr; });
     QCOMPARE(g_pData->m_pCedarxUtil->StartH264CedarX(), 1);
     std::vector<unsigned char> frame = gradientFrame(5);
     g_pData->m_pFrameVir = frame.data();
@@ -217,6 +231,9 @@ void TestEncoder::preview_data()
     const int bright = int(qint64(164) * 880 * 255 / count);
     const int sharp = int(qint64(65025) * (count - 328) / count);
     QTest::newRow("square sum past 32 bits") << "stripes" << W << H << 880 << 330 << bright << sharp;
+    // A width that leaves a part row after the wide steps, and rows past the
+    // frame's last one (they repeat it).
+    QTest::newRow("ramp, odd width, rows past the frame") << "ramp" << W << H << 870 << 600 << 127 << 967;
     QTest::newRow("one preview row") << "grey" << W << H << 880 << 1 << 0 << 0;
     QTest::newRow("no preview rows") << "grey" << W << H << 880 << 0 << 0 << 0;
     QTest::newRow("preview wider than the frame") << "ramp" << 4 << 4 << 8 << 2 << 10 << 0;
@@ -244,9 +261,13 @@ void TestEncoder::preview()
     QCOMPARE(g_pData->m_nPreviewSharpness.load(), sharpness);
     QVERIFY(std::equal(src.begin(), src.begin() + w * h, dst.begin() + w * h));
     if (pattern == "ramp") {
-        // Step 0: every preview pixel is the frame's first.
-        for (int p = 0; p < pw * ph; ++p)
-            QCOMPARE(int(dst[size_t(p)]), 10);
+        // Every step-th pixel of every step-th row, the last row and column
+        // repeated past the frame; with step 0 every pixel is the frame's first.
+        const int step = w / pw;
+        for (int i = 0; i < ph; ++i)
+            for (int j = 0; j < pw; ++j)
+                QCOMPARE(int(dst[size_t(i) * pw + j]),
+                         int(src[size_t(std::min(step * i, h - 1)) * w + std::min(step * j, w - 1)]));
     }
 }
 

@@ -21,6 +21,7 @@ class TestOsalQueue : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void capacity_data();
     void capacity();
     void fifoAcrossTheRing();
@@ -40,6 +41,14 @@ void TestOsalQueue::initTestCase()
     installLogCollector();
     initCaptureHub(m_root);
     takeLog();
+}
+
+void TestOsalQueue::cleanupTestCase()
+{
+    delete g_pData;
+    g_pData = nullptr;
+    delete m_root;
+    m_root = nullptr;
 }
 
 void TestOsalQueue::capacity_data()
@@ -123,13 +132,13 @@ void TestOsalQueue::enqueueCopiesTheEncodedFrame()
     QCOMPARE(g_pData->H264Enqueue(), 1);
 
     QCOMPARE(g_pData->H264Dequeue(), 1);
-    H264Frame* f = g_pData->m_pH264Frame;
+    H264Frame* f = g_pData->m_pH264Frame.exchange(nullptr);  // taken over, as the writer does
     QCOMPARE(f->keyFlag, 1);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(f->data), f->size), QByteArray("\0\0\0\1\x65key", 8));
     std::free(f->data);
     std::free(f);
     QCOMPARE(g_pData->H264Dequeue(), 1);
-    f = g_pData->m_pH264Frame;
+    f = g_pData->m_pH264Frame.exchange(nullptr);
     QCOMPARE(f->keyFlag, 0);
     QCOMPARE(f->size, 5);
     std::free(f->data);
@@ -155,7 +164,7 @@ void TestOsalQueue::fullQueueWaitsWhileRecording()
     std::thread writer([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         g_pData->H264Dequeue();
-        H264Frame* f = g_pData->m_pH264Frame;
+        H264Frame* f = g_pData->m_pH264Frame.exchange(nullptr);  // taken over, as the writer does
         std::free(f->data);
         std::free(f);
     });
@@ -196,6 +205,17 @@ void TestOsalQueue::emptyingFreesEverything()
     QCOMPARE(g_pData->H264Enqueue(), 1);
     g_pData->H264Emptyqueue();
     QCOMPARE(takeLog(), (QStringList{"H264Dequeue ok!", "H264Dequeue ok!", "H264Emptyqueue ok!"}));
+    QCOMPARE(OSAL_GetElemNum(&g_pData->m_queueH264), 0);
+
+    // Records taken but never written: replaced by the next take, freed by
+    // the emptying (the leak check of the sanitizer build sees any loss).
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(g_pData->H264Enqueue(), 1);
+    QCOMPARE(g_pData->H264Dequeue(), 1);
+    QCOMPARE(g_pData->H264Dequeue(), 1);
+    QVERIFY(g_pData->m_pH264Frame.load());
+    g_pData->H264Emptyqueue();
+    QCOMPARE(g_pData->m_pH264Frame.load(), nullptr);
     QCOMPARE(OSAL_GetElemNum(&g_pData->m_queueH264), 0);
 }
 

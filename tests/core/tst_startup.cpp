@@ -92,7 +92,11 @@ void TestStartup::messageHandler()
     child.start();
     QVERIFY(child.waitForFinished(10000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);  // abort() after the fatal line
-    const QByteArray err = child.readAllStandardError();
+    QByteArray err = child.readAllStandardError();
+    // Under user-mode emulation the emulator reports the abort on the same stream.
+    const int emulator = err.indexOf("qemu: uncaught target signal");
+    if (emulator >= 0)
+        err.truncate(emulator);
     QCOMPARE(err, QByteArray("debug %s%n\ninfo line\nCritical: critical ümlaut\nFatal: fatal end\n"));
 }
 

@@ -48,6 +48,10 @@ QString sha256(const QByteArray& bytes)
 class TestReportMail : public QObject
 {
     Q_OBJECT
+public:
+    // The settings object is only lent to the hub.
+    ~TestReportMail() override { m_data.m_pCamCfg = nullptr; }
+
 private slots:
     void initTestCase();
     void init();

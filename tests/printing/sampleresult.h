@@ -26,7 +26,8 @@ inline void fillSampleResult(GData& d)
     d.m_strScreeningResult = QStringLiteral("Refer");
 }
 
-// A device root and a hub with settings and HTTP helpers, as g_pData.
+// A device root and a hub with settings and HTTP helpers, as g_pData. The
+// settings object is lent to the hub, which frees the HTTP helpers.
 struct PrintHub
 {
     TestRoot root;
@@ -39,5 +40,9 @@ struct PrintHub
         data.m_pCommon = new common(&data);
         g_pData = &data;
     }
-    ~PrintHub() { g_pData = nullptr; }
+    ~PrintHub()
+    {
+        data.m_pCamCfg = nullptr;
+        g_pData = nullptr;
+    }
 };

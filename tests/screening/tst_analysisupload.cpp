@@ -242,8 +242,7 @@ void TestResults::replies()
     root.write(QStringLiteral("/tmp/pupil_video.avi"), "RIFF....AVI ");
 
     GData data;
-    common net;
-    data.m_pCommon = &net;
+    data.m_pCommon = new common;
     setResults(data, {"+9.00", "+9.00", "+9.00", "+9.00", "99", "99", "99"});
     QCOMPARE(data.uploadAVIFile(), result);
     QCOMPARE(data.m_strPhotoResult, photoResult);
@@ -290,15 +289,14 @@ void TestResults::uploadRequest()
     const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
 
     GData data;
-    common net;
-    data.m_pCommon = &net;
+    data.m_pCommon = new common;
     data.m_nRegion = region;
     QCOMPARE(data.uploadAVIFile(), 1);
 
     const QList<QJsonObject> requests = analysis.requests();
     QCOMPARE(requests.size(), 1);
     const QJsonObject r = requests.first();
-    QCOMPARE(r.value("path").toString(), path + net.GetETNetMACAddress());
+    QCOMPARE(r.value("path").toString(), path + data.m_pCommon->GetETNetMACAddress());
     const QJsonArray parts = r.value("parts").toArray();
     QCOMPARE(parts.size(), 2);
     QCOMPARE(parts.at(0).toObject().value("name").toString(), QStringLiteral("student_info"));
@@ -346,8 +344,7 @@ void TestResults::hostileService()
     Timing::uploadSeconds = 3;
 
     GData data;
-    common net;
-    data.m_pCommon = &net;
+    data.m_pCommon = new common;  // the hub frees it
     QElapsedTimer t;
     t.start();
     const int got = data.uploadAVIFile();

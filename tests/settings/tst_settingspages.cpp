@@ -690,9 +690,12 @@ void TestSettingsPages::wifiRowTaps()
                  qPrintable(commands.join('\n')));
     // A successful change asks for a rescan (a refused join does too, from the
     // hub): the flag is still set, or the device thread has scanned since.
+    // The device thread may have taken the flag and not yet run the scan.
     if (refresh) {
-        const QStringList since = m_wifi->commands().mid(commands.lastIndexOf("save_config"));
-        QVERIFY2(g_pData->m_bWifiRefresh || since.contains("scan"), qPrintable(since.join('\n')));
+        const auto since = [&] { return m_wifi->commands().mid(commands.lastIndexOf("save_config")); };
+        // Its step may be in the printer scan first (slow under emulation).
+        QTRY_VERIFY2_WITH_TIMEOUT(g_pData->m_bWifiRefresh || since().contains("scan"),
+                                  qPrintable(since().join('\n')), 15000);
     }
     QVERIFY(MessageCapture::lines().contains(QStringLiteral("ontableViewWirelessClicked %1 %2 %3 %4")
                                                  .arg(row)

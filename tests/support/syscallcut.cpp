@@ -3,7 +3,9 @@
 // own wrapper before it) unless this process is armed.
 //
 // Both the plain and the "64" names are defined, so the plain ones must keep
-// their own meaning here.
+// their own meaning here. No call here carries a time, and 64-bit time
+// (32-bit targets) needs 64-bit offsets, so it goes too.
+#undef _TIME_BITS
 #undef _FILE_OFFSET_BITS
 
 #include "tests/support/syscallcut.h"

@@ -586,6 +586,8 @@ void TestUpgrader::packageNamedLikeOwnPaths()
     QByteArray out;
     QCOMPARE(runStartScript("/bin/dash", root->root(), &out), 0);
     QCOMPARE(root->read("/root/pelorin-version.txt"), QByteArray("2.8.0\n"));
+    // The program it starts in the background is done before the root goes.
+    QTRY_COMPARE_WITH_TIMEOUT(root->read("/root/started"), QByteArray("-qws\n"), 10000);
 }
 
 // On the desktop the package's script finds the recording stand-ins first:

@@ -1,0 +1,53 @@
+// Part of tsan_qtsync.cpp kept apart: it names QThread's constructors and
+// base destructor by their symbols, which a file that sees the class could
+// not define. Each calls Qt's own. A new thread object gets the slots that
+// release its end; Qt's destructor returns only once the thread is done (it
+// waits for a thread still in its finishing work), so its end acquires the
+// thread's end: the memory freed next is ordered after everything the thread
+// did.
+#include <dlfcn.h>
+#include <sanitizer/tsan_interface.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+class QThread;
+void pelorinTsanThreadMade(QThread* thread);
+
+namespace {
+
+template <typename F>
+F qtOwn(const char* symbol)
+{
+    void* f = dlsym(RTLD_NEXT, symbol);
+    if (!f) {
+        std::fprintf(stderr, "tsan_qtsync: %s not found in Qt\n", symbol);
+        std::abort();
+    }
+    return reinterpret_cast<F>(f);
+}
+
+using Constructor = void (*)(void*, void*);
+
+} // namespace
+
+extern "C" void _ZN7QThreadC1EP7QObject(void* thread, void* parent)
+{
+    static const auto own = qtOwn<Constructor>("_ZN7QThreadC1EP7QObject");
+    own(thread, parent);
+    pelorinTsanThreadMade(static_cast<QThread*>(thread));
+}
+
+extern "C" void _ZN7QThreadC2EP7QObject(void* thread, void* parent)
+{
+    static const auto own = qtOwn<Constructor>("_ZN7QThreadC2EP7QObject");
+    own(thread, parent);
+    pelorinTsanThreadMade(static_cast<QThread*>(thread));
+}
+
+extern "C" void _ZN7QThreadD2Ev(void* thread)
+{
+    static const auto own = qtOwn<void (*)(void*)>("_ZN7QThreadD2Ev");
+    own(thread);
+    __tsan_acquire(thread);
+}

@@ -1,0 +1,117 @@
+// Linked into the test programs of the ThreadSanitizer build. Debian's Qt is
+// not instrumented, so the sanitizer cannot see a QMutex being locked or
+// unlocked, nor a QThread's end being waited for, and takes what they order
+// for races. These definitions stand in front of Qt's for our code: each
+// calls Qt's own and tells the sanitizer what it did. Qt's calls inside its
+// own library are not affected.
+#include <QMutex>
+#include <QThread>
+#include <QThreadStorage>
+
+#include <dlfcn.h>
+#include <sanitizer/tsan_interface.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+template <typename F>
+F qtOwn(const char* symbol)
+{
+    void* f = dlsym(RTLD_NEXT, symbol);
+    if (!f) {
+        std::fprintf(stderr, "tsan_qtsync: %s not found in Qt\n", symbol);
+        std::abort();
+    }
+    return reinterpret_cast<F>(f);
+}
+
+} // namespace
+
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto own = qtOwn<bool (*)(QMutex*, int)>("_ZN6QMutex7tryLockEi");
+    const bool locked = own(this, timeout);
+    if (locked)
+        __tsan_acquire(this);
+    return locked;
+}
+
+void QMutex::unlock() noexcept
+{
+    static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex6unlockEv");
+    __tsan_release(this);
+    own(this);
+}
+
+// The end of a thread, released twice by the thread and acquired where Qt
+// orders a side after it.
+// - After run() returns, by the first slot of finished() (connected as the
+//   object is made, so before anyone else's): the connections made later
+//   post their events or run after it, so a deleteLater() asked for by a
+//   queued finished() acquires it. The destructors of a subclass's members
+//   then run after what run() did with them.
+// - Last in Qt's finishing work (QThreadPrivate::finish), from the thread's
+//   last QThreadStorage destructor (threadEnd below: made in the thread by
+//   started(), destroyed by Qt among the thread's storage, after the deferred
+//   deletes). Only then, under the thread's own lock, does Qt mark the thread
+//   finished, which a wait() that returns true and QThread's destructor (it
+//   waits for a thread still finishing, tsan_qthreadend.cpp) see: both
+//   acquire it.
+// isFinished() is true from the start of the finishing work and acquires
+// nothing.
+namespace {
+
+struct ThreadEnd {
+    QThread* thread;
+    ~ThreadEnd() { __tsan_release(thread); }
+};
+
+// Made before any test's thread starts. A finishing thread destroys its
+// storage entries from the newest storage to the oldest, so this one goes
+// after every storage made later; older ones are Qt's own.
+QThreadStorage<ThreadEnd*> threadEnd;
+
+} // namespace
+
+// Called by the constructors in tsan_qthreadend.cpp once Qt's has run.
+void pelorinTsanThreadMade(QThread* thread)
+{
+    QObject::connect(thread, &QThread::finished, thread, [thread] { __tsan_release(thread); },
+                     Qt::DirectConnection);
+    QObject::connect(thread, &QThread::started, thread,
+                     [thread] { threadEnd.setLocalData(new ThreadEnd{thread}); }, Qt::DirectConnection);
+}
+
+void QObject::deleteLater()
+{
+    static const auto own = qtOwn<void (*)(QObject*)>("_ZN7QObject11deleteLaterEv");
+    __tsan_acquire(this);
+    own(this);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool finished = own(this, deadline);
+    if (finished)
+        __tsan_acquire(this);
+    return finished;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto own = qtOwn<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
+    const bool finished = own(this, time);
+    if (finished)
+        __tsan_acquire(this);
+    return finished;
+}
