@@ -9,14 +9,19 @@
 #include <QTextCodec>
 
 #include <cstdio>
+#include <future>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
 {
+    // Fontconfig reads some fifty files of its own before the aliases load;
+    // nothing resolves a font before the application stands, so that runs
+    // beside the platform's connection.
+    std::future<bool> fonts = std::async(std::launch::async, pelorinInstallFontAliases);
     DeviceRoot::prepare();
     pelorinInitResources();
-    pelorinInstallFontAliases();
     Application application(argc, argv);
+    fonts.wait();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     qInstallMessageHandler(myMessageOutput);
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVariant>
@@ -10,6 +12,38 @@
 namespace {
 
 const char kSheetProperty[] = "formStyleSheet";
+const char kPixmapProperty[] = "formPixmap";
+
+// What a label of a hidden page holds until its image is read: any other
+// pixmap, text or nothing there means the window's code has set its own.
+const QPixmap& notReadYet()
+{
+    static const QPixmap mark = [] {
+        QPixmap p(1, 1);
+        p.fill(Qt::transparent);
+        return p;
+    }();
+    return mark;
+}
+
+enum class Image { Read, Mark, ReadIfMarked };
+
+// A label's image from the form: read at once on the first page, marked on
+// the others and read once they may show, unless code set its own since.
+void applyPixmap(QWidget* widget, Image what)
+{
+    auto* label = qobject_cast<QLabel*>(widget);
+    const QVariant file = widget->property(kPixmapProperty);
+    if (!label || !file.isValid())
+        return;
+    if (what == Image::Mark) {
+        label->setPixmap(notReadYet());
+        return;
+    }
+    widget->setProperty(kPixmapProperty, QVariant());
+    if (what == Image::Read || label->pixmap(Qt::ReturnByValue).cacheKey() == notReadYet().cacheKey())
+        label->setPixmap(QPixmap(file.toString()));
+}
 
 // A widget that a stack does not show now, or one inside such a widget.
 bool onHiddenPage(const QWidget* widget, const QWidget* root)
@@ -22,11 +56,23 @@ bool onHiddenPage(const QWidget* widget, const QWidget* root)
     return false;
 }
 
+void markHiddenPixmaps(QWidget* widget)
+{
+    applyPixmap(widget, Image::Mark);
+    const QObjectList children = widget->children();
+    for (QObject* child : children)
+        if (child->isWidgetType())
+            markHiddenPixmaps(static_cast<QWidget*>(child));
+}
+
 // Parents before their children; `firstOnly`: only what is on screen first.
 void applySheets(QWidget* widget, QWidget* root, bool firstOnly)
 {
-    if (firstOnly && widget != root && onHiddenPage(widget, root))
+    if (firstOnly && widget != root && onHiddenPage(widget, root)) {
+        markHiddenPixmaps(widget);
         return;
+    }
+    applyPixmap(widget, firstOnly ? Image::Read : Image::ReadIfMarked);
     if (!(firstOnly && widget == root)) {
         const QVariant sheet = widget->property(kSheetProperty);
         if (sheet.isValid()) {
@@ -71,6 +117,16 @@ FormLooks::FormLooks(QWidget* root)
     root->installEventFilter(this);
     for (QStackedWidget* stack : root->findChildren<QStackedWidget*>())
         connect(stack, &QStackedWidget::currentChanged, this, &FormLooks::applyRest);
+}
+
+void FormLooks::setSheet(QWidget* widget, const QString& sheet)
+{
+    QWidget* root = widget->window();
+    const FormLooks* looks = root->findChild<FormLooks*>(QString(), Qt::FindDirectChildrenOnly);
+    if (looks && !looks->m_done && widget->styleSheet().isEmpty() && onHiddenPage(widget, looks->m_root))
+        widget->setProperty(kSheetProperty, sheet);
+    else
+        widget->setStyleSheet(sheet);
 }
 
 void FormLooks::applyRest()

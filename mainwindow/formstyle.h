@@ -10,6 +10,10 @@ class QWidget;
 // into a styled stack had its whole subtree resolved again for each stack it
 // entered.
 //
+// Label images kept in "formPixmap" are read the same way; until then the
+// labels of hidden pages hold a mark, so an image, text or clearing that the
+// window's code gives them first is kept.
+//
 // The part on screen first (the current page of each stack, not the window's
 // own sheet, which only paints where no page covers it) gets its looks at
 // once; the rest, hidden behind it, once the window has painted for the
@@ -22,6 +26,10 @@ public:
 
     // Applies the looks not applied yet; does nothing the second time.
     Q_INVOKABLE void applyRest();
+
+    // A sheet the window's code gives a widget: one on a page whose looks
+    // wait joins them (and replaces the form's own), the others take it now.
+    static void setSheet(QWidget* widget, const QString& sheet);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include "core/gdata.h"
 #include "dialogs/maildlg.h"
 #include "dialogs/uploaddlg.h"
+#include "mainwindow/formstyle.h"
 #include "mainwindow/historysearch.h"
 #include "mainwindow/mainpages.h"
 #include "mainwindow/rowsmodel.h"
@@ -93,7 +94,7 @@ void MainDialog::pageSearchInit()
 
     static_cast<RowsModel*>(m_pModelHistory)->replaceRows({});
     strFlag.clear();
-    view->setStyleSheet(tableLook("tableViewSearchResult"));
+    FormLooks::setSheet(view, tableLook("tableViewSearchResult"));
 }
 
 void MainDialog::pageUserDetailInit()
@@ -109,7 +110,7 @@ void MainDialog::pageUserDetailInit()
     view->setColumnWidth(7, 60);
     view->setColumnWidth(8, 120);
     static_cast<RowsModel*>(m_pModelDetail)->replaceRows({});
-    view->setStyleSheet(tableLook("tableViewUserDetail"));
+    FormLooks::setSheet(view, tableLook("tableViewUserDetail"));
 }
 
 void MainDialog::on_buttonHistory_clicked()

@@ -3,6 +3,7 @@
 
 #include "core/gdata.h"
 #include "mainwindow/entrycheck.h"
+#include "mainwindow/formstyle.h"
 #include "mainwindow/mainpages.h"
 #include "ui_maindialog.h"
 
@@ -43,7 +44,7 @@ void MainDialog::pageMainInfoInputInit()
     };
     for (const auto& field : fields) {
         field.first->setText(field.second);
-        field.first->setStyleSheet(look);
+        FormLooks::setSheet(field.first, look);
     }
     showSex(ui, true);
 }

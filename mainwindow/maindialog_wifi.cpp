@@ -4,6 +4,7 @@
 #include "core/devicesettings.h"
 #include "core/gdata.h"
 #include "dialogs/wifipwddlg.h"
+#include "mainwindow/formstyle.h"
 #include "mainwindow/mainpages.h"
 #include "mainwindow/statusrow.h"
 #include "mainwindow/wifirows.h"
@@ -60,7 +61,7 @@ void MainDialog::tableViewWIFIInit()
     table->verticalHeader()->setDefaultSectionSize(50);
     table->setShowGrid(false);
     setColumnWidths(table);
-    table->setStyleSheet(QStringLiteral(
+    FormLooks::setSheet(table, QStringLiteral(
         "QScrollBar:vertical { background: #1E1E1E; }"
         "QScrollBar::handle:vertical { background: #313035; border-radius: 3px; min-height: 80px; }"
         "QTableView::item { border: 0px; }"
