@@ -5,27 +5,14 @@
 // waits for a thread still in its finishing work), so its end acquires the
 // thread's end: the memory freed next is ordered after everything the thread
 // did.
-#include <dlfcn.h>
-#include <sanitizer/tsan_interface.h>
+#include "tsan_qtown.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <sanitizer/tsan_interface.h>
 
 class QThread;
 void pelorinTsanThreadMade(QThread* thread);
 
 namespace {
-
-template <typename F>
-F qtOwn(const char* symbol)
-{
-    void* f = dlsym(RTLD_NEXT, symbol);
-    if (!f) {
-        std::fprintf(stderr, "tsan_qtsync: %s not found in Qt\n", symbol);
-        std::abort();
-    }
-    return reinterpret_cast<F>(f);
-}
 
 using Constructor = void (*)(void*, void*);
 

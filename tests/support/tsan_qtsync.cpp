@@ -8,26 +8,9 @@
 #include <QThread>
 #include <QThreadStorage>
 
-#include <dlfcn.h>
+#include "tsan_qtown.h"
+
 #include <sanitizer/tsan_interface.h>
-
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-template <typename F>
-F qtOwn(const char* symbol)
-{
-    void* f = dlsym(RTLD_NEXT, symbol);
-    if (!f) {
-        std::fprintf(stderr, "tsan_qtsync: %s not found in Qt\n", symbol);
-        std::abort();
-    }
-    return reinterpret_cast<F>(f);
-}
-
-} // namespace
 
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
