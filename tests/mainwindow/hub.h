@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +36,15 @@ struct MainWindowHub
         QApplication::setFont(font);
     }
 };
+
+// The shown button of window with this text, or null.
+inline QPushButton* visibleButton(QWidget* window, const QString& text)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == text)
+            return b;
+    return nullptr;
+}
 
 // Collects the log lines written while it lives.
 class MessageCapture

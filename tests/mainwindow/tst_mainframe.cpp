@@ -26,14 +26,6 @@ qint64 fakeClock()
     return g_now;
 }
 
-QPushButton* visibleButton(QWidget* window, const QString& text)
-{
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == text)
-            return b;
-    return nullptr;
-}
-
 } // namespace
 
 class TestMainFrame : public QObject

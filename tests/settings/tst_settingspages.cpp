@@ -51,14 +51,6 @@ QStringList visibleButtons(QWidget* box)
     return texts;
 }
 
-QPushButton* visibleButton(QWidget* window, const QString& text)
-{
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == text)
-            return b;
-    return nullptr;
-}
-
 // The next message box: its texts go to seen ("labels / buttons"), then the
 // button with that text is tapped (none: the box is closed unanswered).
 void answerBox(const QString& button, QString* seen)

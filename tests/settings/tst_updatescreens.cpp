@@ -35,14 +35,6 @@ QString boxText(QWidget* box)
     return texts.join('|') + " / " + buttons.join(',');
 }
 
-QPushButton* visibleButton(QWidget* window, const QString& text)
-{
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == text)
-            return b;
-    return nullptr;
-}
-
 } // namespace
 
 // The update tile against the stand-in HTTPS update server.
