@@ -350,6 +350,29 @@ bool GData::buildPreview(const unsigned char* frame)
     return true;
 }
 
+bool GData::copyPreviewFrame(const unsigned char* frame)
+{
+    if (!disp_buf_vir || !frame)
+        return false;
+    const size_t n = size_t(m_nCaptureWidth) * size_t(m_nCaptureHeight);
+    streamCopy(disp_buf_vir + n, frame, n);
+    return true;
+}
+
+bool GData::buildPreviewFromCopy()
+{
+    if (!disp_buf_vir)
+        return false;
+    m_pPreviewBuf = disp_buf_vir;
+    const unsigned w = unsigned(m_nCaptureWidth), h = unsigned(m_nCaptureHeight);
+    int brightness = 0, sharpness = 0;
+    samplePreview(disp_buf_vir + size_t(w) * h, nullptr, disp_buf_vir, w, h, unsigned(m_nPreviewWidth),
+                  unsigned(m_nPreviewHeight), &brightness, &sharpness);
+    m_nPreviewBrightness = brightness;
+    m_nPreviewSharpness = sharpness;
+    return true;
+}
+
 int GData::convert_raw_to_img_buffer_scale(unsigned char* src, unsigned char* dst, unsigned w, unsigned h,
                                            unsigned pw, unsigned ph)
 {

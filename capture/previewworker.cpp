@@ -13,16 +13,22 @@ PreviewWorker::~PreviewWorker()
         m_thread.join();
 }
 
-void PreviewWorker::start(const unsigned char* frame, bool here)
+void PreviewWorker::start(const unsigned char* frame, bool idle)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_building; });
-    if (here) {
+    if (idle) {
+        // Only the copy holds the frame; the preview is sampled from the
+        // copy while the frame is back with the camera.
         lock.unlock();
-        g_pData->buildPreview(frame);
-        return;
+        const bool copied = g_pData->copyPreviewFrame(frame);
+        lock.lock();
+        if (!copied)
+            return;
+        m_frame = nullptr;
+    } else {
+        m_frame = frame;
     }
-    m_frame = frame;
     m_building = true;
     if (!m_thread.joinable())
         m_thread = std::thread([this] { loop(); });
@@ -32,8 +38,8 @@ void PreviewWorker::start(const unsigned char* frame, bool here)
 
 void PreviewWorker::waitCopied()
 {
-    // The copy and the preview are made in one sweep over the frame.
-    waitDone();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_building || !m_frame; });
 }
 
 void PreviewWorker::waitDone()
@@ -51,7 +57,12 @@ void PreviewWorker::loop()
             return;
         const unsigned char* frame = m_frame;
         lock.unlock();
-        g_pData->buildPreview(frame);
+        // The copy and the preview in one sweep over the frame, or the
+        // preview from the copy made already.
+        if (frame)
+            g_pData->buildPreview(frame);
+        else
+            g_pData->buildPreviewFromCopy();
         lock.lock();
         m_frame = nullptr;
         m_building = false;

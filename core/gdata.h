@@ -96,6 +96,10 @@ public:
     // display buffer and builds the preview and its measures on the way; the
     // frame may go back to the camera afterwards. False without a buffer.
     bool buildPreview(const unsigned char* frame);
+    // The same in two steps: the copy of the luma (after which the frame may
+    // go back), then the preview and its measures from that copy.
+    bool copyPreviewFrame(const unsigned char* frame);
+    bool buildPreviewFromCopy();
     int H264Enqueue();
     int H264Dequeue();
     // Waits until the queue holds a frame, at most `timeout`; true when it does.

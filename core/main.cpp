@@ -1,6 +1,7 @@
 #include "core/application.h"
 #include "core/deviceroot.h"
 #include "core/fonts.h"
+#include "core/hardwarecores.h"
 #include "core/messagehandler.h"
 #include "core/resources.h"
 #include "core/startup.h"
@@ -14,6 +15,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any thread starts: they all inherit the program's processors.
+    HardwareCores::keepProgramOff();
     // Fontconfig reads some fifty files of its own before the aliases load;
     // nothing resolves a font before the application stands, so that runs
     // beside the platform's connection.

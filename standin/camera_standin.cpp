@@ -1,6 +1,7 @@
 #include "standin/camera_standin.h"
 
 #include "core/devicepath.h"
+#include "standin/hardwarecores.h"
 
 #include <QFile>
 
@@ -16,6 +17,10 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -53,6 +58,7 @@ StandinCamera::~StandinCamera()
     std::unique_lock<std::mutex> lock(m_mutex);
     m_stop = true;
     m_changed.notify_all();
+    m_work.notify_all();
     lock.unlock();
     if (m_drawer.joinable())
         m_drawer.join();
@@ -482,15 +488,16 @@ void StandinCamera::capture(int index, uint32_t marker, bool lit, std::chrono::s
     b.stamp.tv_usec = suseconds_t(us % 1000000);
     m_drawing.push_back(index);
     m_stats.produced++;
-    m_changed.notify_all();
+    m_work.notify_one();
 }
 
 void StandinCamera::drawLoop()
 {
+    HardwareCores::enter(HardwareCores::Unit::CameraSensor);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         if (m_drawing.empty()) {
-            m_changed.wait(lock);
+            m_work.wait(lock);
             continue;
         }
         const int index = m_drawing.front();
@@ -659,8 +666,17 @@ void StandinCamera::renderFrame(unsigned char* luma, bool lit, uint32_t number)
         const unsigned char* src = plane + (y + size_t(kMargin + dy)) * sw + size_t(kMargin + dx);
         const unsigned char* noise = m_noise.data() + (mix(seed + uint32_t(y)) & (kNoisePlane - 1));
         unsigned char* dst = luma + y * w;
-        // Eight pixels a word: no byte of a sum carries into the next.
         size_t x = 0;
+#if defined(__SSE2__)
+        // As the sensor's DMA, the frame goes to memory past the caches.
+        if ((reinterpret_cast<uintptr_t>(dst) & 15) == 0)
+            for (; x + 16 <= w; x += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+                const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(noise + x));
+                _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_add_epi8(a, n));
+            }
+#endif
+        // Eight pixels a word: no byte of a sum carries into the next.
         for (; x + 8 <= w; x += 8) {
             uint64_t a, n;
             std::memcpy(&a, src + x, 8);
@@ -671,6 +687,9 @@ void StandinCamera::renderFrame(unsigned char* luma, bool lit, uint32_t number)
         for (; x < w; ++x)
             dst[x] = (unsigned char)(src[x] + noise[x]);
     }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 uint32_t StandinCamera::width()

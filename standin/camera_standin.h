@@ -102,7 +102,8 @@ private:
     int fail(int err);
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;  // a frame drawn, a job queued, the drawer idle
+    std::condition_variable m_changed;  // a frame drawn, a buffer queued, the drawer idle
+    std::condition_variable m_work;     // the drawer's: a frame to draw, or the end
     int m_fd = -1;
     bool m_paced = true;
     bool m_failOpen = false;

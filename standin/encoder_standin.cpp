@@ -1,6 +1,7 @@
 // Desktop engine of cedarxutil: libx264, Annex B output, stream header
 // (SPS, PPS) kept apart and put in front of each key frame.
 #include "capture/cedarxutil.h"
+#include "standin/hardwarecores.h"
 
 #include <QDebug>
 
@@ -48,7 +49,11 @@ bool cedarxutil::engineStart()
     qDebug("CdcMemOpened\n");
 
     auto* engine = new Engine;
-    engine->encoder = x264_encoder_open(&param);
+    {
+        // The slice threads start here and keep the engine's processors.
+        HardwareCores::Scope engineCores(HardwareCores::Unit::VideoEngine);
+        engine->encoder = x264_encoder_open(&param);
+    }
     if (!engine->encoder) {
         delete engine;
         return false;

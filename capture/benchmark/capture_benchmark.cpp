@@ -16,7 +16,9 @@
 #include "capture/videothread.h"
 #include "core/deviceroot.h"
 #include "core/gdata.h"
+#include "core/hardwarecores.h"
 #include "standin/camera_standin.h"
+#include "standin/hardwarecores.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -290,6 +292,8 @@ Run runFfmpeg(const QString& raw, int frames, const QString& out)
     Run run;
     const double t = nowMs();
     pid_t pid = -1;
+    // ffmpeg runs on the whole machine, as it would by itself.
+    const HardwareCores::Scope everyProcessor;
     if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
         return run;
     int status = 0;
@@ -326,6 +330,8 @@ void printSeries(const char* name, const Series& s, const char* unit)
 
 int main(int argc, char* argv[])
 {
+    // As the program's main() does, before any thread starts.
+    const bool placed = HardwareCores::keepProgramOff();
     // Large blocks go back to the system when freed, so that the peak is what
     // lives at one time, not what the allocator kept from earlier rounds.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
@@ -448,6 +454,8 @@ int main(int argc, char* argv[])
 
     std::printf("capture benchmark: %d rounds of %d lit 1920 x 1080 frames; load average %s before, %s after\n",
                 kRounds, kFrames, qPrintable(loadBefore), qPrintable(loadAverage()));
+    std::printf("stand-in camera sensor and video engine on processors of their own: %s\n",
+                placed ? "yes" : "no (fewer than 8 processors)");
     std::printf("steady time per frame (frames %d to %d), median of the rounds:\n", kSettle + 1, kFrames);
     printSeries("encode alone", encSteady, "ms");
     printSeries("pipeline (camera unpaced)", pipeSteady, "ms");

@@ -1,5 +1,6 @@
 #include "capture/cedarxutil.h"
 #include "capture/disp.h"
+#include "capture/previewworker.h"
 #include "core/gdata.h"
 #include "tests/capture/capturetest.h"
 
@@ -9,6 +10,7 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -59,6 +61,8 @@ private slots:
     void reopenedVideoFileDropsTheOldHandle();
     void preview_data();
     void preview();
+    void previewWorker_data();
+    void previewWorker();
 
 private:
     TestRoot* m_root = nullptr;
@@ -269,6 +273,41 @@ void TestEncoder::preview()
                 QCOMPARE(int(dst[size_t(i) * pw + j]),
                          int(src[size_t(std::min(step * i, h - 1)) * w + std::min(step * j, w - 1)]));
     }
+}
+
+void TestEncoder::previewWorker_data()
+{
+    QTest::addColumn<bool>("idle");
+    QTest::newRow("beside an encode: one sweep over the frame") << false;
+    QTest::newRow("camera thread idle: copied, then sampled from the copy") << true;
+}
+
+void TestEncoder::previewWorker()
+{
+    QFETCH(bool, idle);
+    QVERIFY(disp_buf_vir);
+    QCOMPARE(g_pData->m_nCaptureWidth, W);
+    QCOMPARE(g_pData->m_nCaptureHeight, H);
+    std::vector<unsigned char> frame = gradientFrame(11);
+    const size_t n = size_t(W) * H, previewBytes = 880 * 330;
+    std::vector<unsigned char> expected(2 * n, 0);
+    g_pData->convert_raw_to_img_buffer_scale(frame.data(), expected.data(), W, H, 880, 330);
+    const int brightness = g_pData->m_nPreviewBrightness, sharpness = g_pData->m_nPreviewSharpness;
+    std::memset(disp_buf_vir, 0xEE, 2 * n);
+    g_pData->m_nPreviewBrightness = -1;
+    g_pData->m_nPreviewSharpness = -1;
+
+    PreviewWorker worker;
+    worker.start(frame.data(), idle);
+    worker.waitCopied();
+    // The frame is back with the camera: its next picture must not show.
+    std::fill(frame.begin(), frame.end(), 0x55);
+    worker.waitDone();
+    QVERIFY(std::equal(expected.begin(), expected.begin() + previewBytes, disp_buf_vir));
+    QVERIFY(std::equal(expected.begin() + n, expected.end(), disp_buf_vir + n));
+    QCOMPARE(g_pData->m_nPreviewBrightness.load(), brightness);
+    QCOMPARE(g_pData->m_nPreviewSharpness.load(), sharpness);
+    QCOMPARE(g_pData->m_pPreviewBuf.load(), disp_buf_vir);
 }
 
 QTEST_MAIN(TestEncoder)
