@@ -23,6 +23,9 @@ int main(int argc, char* argv[])
     std::future<bool> fonts = std::async(std::launch::async, pelorinInstallFontAliases);
     DeviceRoot::prepare();
     pelorinInitResources();
+    // The window paints in software only: no OpenGL library is loaded for
+    // its native window.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     Application application(argc, argv);
     fonts.wait();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
