@@ -334,19 +334,24 @@ int GData::RAW2IMG()
     return 0;
 }
 
-bool GData::buildPreview(const unsigned char* frame)
+void GData::previewIntoDisplay(const unsigned char* src, bool copy)
 {
-    if (!disp_buf_vir || !frame)
-        return false;
     m_pPreviewBuf = disp_buf_vir;
     const unsigned w = unsigned(m_nCaptureWidth), h = unsigned(m_nCaptureHeight);
     int brightness = 0, sharpness = 0;
     // The copy overwrites the whole range: zeroing it first would change
     // nothing. It bypasses the cache instead of pushing the encoder's data out.
-    samplePreview(frame, disp_buf_vir + size_t(w) * h, disp_buf_vir, w, h, unsigned(m_nPreviewWidth),
-                  unsigned(m_nPreviewHeight), &brightness, &sharpness);
+    samplePreview(src, copy ? disp_buf_vir + size_t(w) * h : nullptr, disp_buf_vir, w, h,
+                  unsigned(m_nPreviewWidth), unsigned(m_nPreviewHeight), &brightness, &sharpness);
     m_nPreviewBrightness = brightness;
     m_nPreviewSharpness = sharpness;
+}
+
+bool GData::buildPreview(const unsigned char* frame)
+{
+    if (!disp_buf_vir || !frame)
+        return false;
+    previewIntoDisplay(frame, true);
     return true;
 }
 
@@ -363,13 +368,7 @@ bool GData::buildPreviewFromCopy()
 {
     if (!disp_buf_vir)
         return false;
-    m_pPreviewBuf = disp_buf_vir;
-    const unsigned w = unsigned(m_nCaptureWidth), h = unsigned(m_nCaptureHeight);
-    int brightness = 0, sharpness = 0;
-    samplePreview(disp_buf_vir + size_t(w) * h, nullptr, disp_buf_vir, w, h, unsigned(m_nPreviewWidth),
-                  unsigned(m_nPreviewHeight), &brightness, &sharpness);
-    m_nPreviewBrightness = brightness;
-    m_nPreviewSharpness = sharpness;
+    previewIntoDisplay(disp_buf_vir + size_t(m_nCaptureWidth) * size_t(m_nCaptureHeight), false);
     return true;
 }
 

@@ -301,6 +301,9 @@ public:
     std::atomic<int> m_bScreenOn{1};
 
 private:
+    // The preview and its measures in the display buffer, sampled from
+    // `src`; with `copy` the luma is copied into the buffer on the way.
+    void previewIntoDisplay(const unsigned char* src, bool copy);
     // Frees the camera, encoder, queue, video file and encoder buffer.
     void releaseCapture();
     // V4l2DeviceClose under m_cameraMutex held by the caller.

@@ -16,7 +16,6 @@
 #include "capture/videothread.h"
 #include "core/deviceroot.h"
 #include "core/gdata.h"
-#include "core/hardwarecores.h"
 #include "standin/camera_standin.h"
 #include "standin/hardwarecores.h"
 
