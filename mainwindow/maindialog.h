@@ -297,7 +297,8 @@ private:
 
     int m_nMainPageTicks = 0;
     int m_nWifiPageTicks = 0;
-    // Set while a tap on the update tile asks an upgrader that is busy.
+    // Set while a tap on the update tile asks an upgrader that is checking or
+    // downloading.
     bool m_bUpdateTapWhileBusy = false;
     UpdateScreens::BoxQueue m_updateBoxes;
     Q_INVOKABLE void showUpdateBoxes();

@@ -70,15 +70,18 @@ void MainDialog::on_buttonPrinterSelect_clicked()
         qDebug("No bluetooth found");
         return;
     }
+    // A scan that ends while the list is open replaces m_listBtDevices; the
+    // tapped row belongs to the list the operator saw.
+    const QList<BtDevice> shown = m_listBtDevices;
     BtListDlg list(nullptr);
-    list.Init(m_listBtDevices);
+    list.Init(shown);
     list.move(272, 270);
     list.exec();
     const int index = list.m_nSelectedIndex;
     qDebug("Selected index %d", index);
-    if (index < 0 || index >= m_listBtDevices.size())
+    if (index < 0 || index >= shown.size())
         return;
-    const QString mac = m_listBtDevices.at(index).mac;
+    const QString mac = shown.at(index).mac;
     m_pUi->editPrinterID->setText(mac);
     g_pData->m_pCamCfg->m_strBtPrinterID = mac;
     saveSettings();

@@ -193,8 +193,7 @@ void MainDialog::on_buttonSelectSpanish_clicked() { selectLanguage(SettingsRules
 void MainDialog::pageParameterInit()
 {
     const CamCfg* cfg = g_pData->m_pCamCfg;
-    m_pUi->labelParamEmailAddressValue->setText(cfg->m_strEmailAddress.isEmpty() ? tr("Please Input Email")
-                                                                                 : cfg->m_strEmailAddress);
+    m_pUi->labelParamEmailAddressValue->setText(SettingsRules::shownMailAddress(cfg->m_strEmailAddress));
     setCheckBox(m_pUi->buttonParamEmailReporting, cfg->m_strEmailReporting == QLatin1String("1"));
     m_pUi->valueParamPitch->setText(cfg->m_strPitchOffset);
     m_pUi->valueParamDistance->setText(cfg->m_strDistanceOffset);

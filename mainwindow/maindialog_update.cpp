@@ -14,9 +14,9 @@ void MainDialog::on_buttonUpdate_clicked()
     const QString base = UpdateScreens::baseUrl(DeviceSettings::updateHost(),
                                                 g_pData->getRegionString(g_pData->m_nRegion));
     m_firmwareUpgrader.setBaseUrl(base);
-    // A busy upgrader refuses the check; its error box then offers to stop
-    // what it is doing (a stalled server would otherwise keep it busy).
-    m_bUpdateTapWhileBusy = m_firmwareUpgrader.currentState() != FirmwareUpgrader::StateIdle;
+    // A busy upgrader refuses the check; while it checks or downloads, its
+    // error box offers to stop (a stalled server would otherwise keep it busy).
+    m_bUpdateTapWhileBusy = UpdateScreens::offersStop(m_firmwareUpgrader.currentState());
     m_firmwareUpgrader.checkForUpdate(g_pData->m_strVersion);
     m_bUpdateTapWhileBusy = false;
 }

@@ -129,4 +129,11 @@ QString checkBoxImage(bool on)
     return on ? QStringLiteral(":/pic/checkon.jpg") : QStringLiteral(":/pic/checkoff.jpg");
 }
 
+QString shownMailAddress(const QString& stored)
+{
+    if (stored.isEmpty() || stored == QLatin1String("Please Input Email"))
+        return QCoreApplication::translate("MainDialog", "Please Input Email");
+    return stored;
+}
+
 } // namespace SettingsRules

@@ -40,6 +40,10 @@ QString languageLocale(Language language);
 // The report-mail entry after a tap on its box: "0" becomes "1", anything else "0".
 QString toggledReportMail(const QString& entry);
 
+// What the report-mail field shows for the stored address: the translated
+// placeholder when none was typed (empty, or the stored default placeholder).
+QString shownMailAddress(const QString& stored);
+
 // The check-box images.
 QString checkBoxImage(bool on);
 

@@ -48,4 +48,9 @@ Box error(const QString& message, bool refusedWhileBusy)
     return b;
 }
 
+bool offersStop(FirmwareUpgrader::State state)
+{
+    return state == FirmwareUpgrader::StateChecking || state == FirmwareUpgrader::StateDownloading;
+}
+
 } // namespace UpdateScreens

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/firmwareupgrader.h"
+
 #include <QList>
 #include <QString>
 
@@ -25,9 +27,12 @@ struct Box
 Box checkResult(bool hasUpdate, const QString& newVersion);
 // The end of an upgrade.
 Box outcome(bool success);
-// An upgrader error. refusedWhileBusy: the tap found the upgrader busy with an
-// earlier operation, which the box then offers to stop.
+// An upgrader error. refusedWhileBusy: the tap found the upgrader checking or
+// downloading, which the box then offers to stop.
 Box error(const QString& message, bool refusedWhileBusy);
+// A tap in this state may stop the upgrader: only a check or a download; an
+// unpacked package's script always runs to its end.
+bool offersStop(FirmwareUpgrader::State state);
 
 // Boxes shown one after the other once the upgrader's handler has returned,
 // so that a box never holds a request the upgrader is about to drop.

@@ -35,27 +35,27 @@
     <name>GData</name>
     <message>
         <source>Fail</source>
-        <translation>Fallo</translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>Open printer failed</source>
-        <translation>Error al abrir la impresora</translation>
+        <translation>No se pudo abrir la impresora</translation>
     </message>
     <message>
         <source>Printer init failed</source>
-        <translation>Error al iniciar la impresora</translation>
+        <translation>Error al inicializar la impresora</translation>
     </message>
     <message>
         <source>Failed to connect to host!</source>
-        <translation>¡No se pudo conectar al servidor!</translation>
+        <translation>Error al conectar al servidor</translation>
     </message>
     <message>
         <source>Failed to login!</source>
-        <translation>¡Error al iniciar sesión!</translation>
+        <translation>Error al iniciar sesión</translation>
     </message>
     <message>
         <source>Failed to send mail!</source>
-        <translation>¡Error al enviar el correo!</translation>
+        <translation>Error al enviar correo</translation>
     </message>
     <message>
         <source>Failed to open attachment file</source>

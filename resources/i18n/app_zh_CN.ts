@@ -47,11 +47,11 @@
     </message>
     <message>
         <source>Failed to connect to host!</source>
-        <translation>连接服务器失败！</translation>
+        <translation>连接主机失败！</translation>
     </message>
     <message>
         <source>Failed to login!</source>
-        <translation>登录失败！</translation>
+        <translation>登陆失败！</translation>
     </message>
     <message>
         <source>Failed to send mail!</source>
@@ -59,7 +59,7 @@
     </message>
     <message>
         <source>Failed to open attachment file</source>
-        <translation>打开附件失败</translation>
+        <translation>打开附件文件失败</translation>
     </message>
 </context>
 <context>

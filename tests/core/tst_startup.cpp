@@ -107,7 +107,7 @@ void TestStartup::languageMap_data()
     QTest::addColumn<QString>("translatedFail");
     QTest::newRow("English") << "English" << "en_US" << "Fail";
     QTest::newRow("Chinese") << "Chinese" << "zh_CN" << QStringLiteral("失败");
-    QTest::newRow("Spanish") << "Spanish" << "es_ES" << "Fallo";
+    QTest::newRow("Spanish") << "Spanish" << "es_ES" << "Error";
     QTest::newRow("empty") << "" << "" << "Fail";
     QTest::newRow("other") << "German" << "" << "Fail";
 }

@@ -65,6 +65,8 @@ private slots:
     void printerKind();
     void scanLines();
     void updateBoxes();
+    void stopOfferedWhileCheckingOrDownloading_data();
+    void stopOfferedWhileCheckingOrDownloading();
 };
 
 void TestScreenRules::timeoutTexts_data()
@@ -427,6 +429,26 @@ void TestScreenRules::updateBoxes()
     QCOMPARE((QStringList{busy.title, busy.left, busy.middle, busy.right}),
              (QStringList{"Version Check Failed!", "Stop Update", "", "OK"}));
     QVERIFY(busy.cancelOnLeft);
+}
+
+void TestScreenRules::stopOfferedWhileCheckingOrDownloading_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("idle") << int(FirmwareUpgrader::StateIdle) << false;
+    QTest::newRow("checking") << int(FirmwareUpgrader::StateChecking) << true;
+    QTest::newRow("downloading") << int(FirmwareUpgrader::StateDownloading) << true;
+    QTest::newRow("extracting") << int(FirmwareUpgrader::StateExtracting) << false;
+    QTest::newRow("script running") << int(FirmwareUpgrader::StateUpgrading) << false;
+    QTest::newRow("staged") << int(FirmwareUpgrader::StateCompleted) << false;
+    QTest::newRow("script failed") << int(FirmwareUpgrader::StateFailed) << false;
+}
+
+void TestScreenRules::stopOfferedWhileCheckingOrDownloading()
+{
+    QFETCH(int, state);
+    QFETCH(bool, offered);
+    QCOMPARE(UpdateScreens::offersStop(FirmwareUpgrader::State(state)), offered);
 }
 
 QTEST_MAIN(TestScreenRules)

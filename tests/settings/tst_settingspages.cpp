@@ -103,6 +103,8 @@ private slots:
     void typedValuesThatWouldBreakTheLine();
     void referralPageFollowsTheCriterion();
     void languageSwitchRetranslatesAndKeepsTheCriterion();
+    void mailPlaceholderInTheLanguage_data();
+    void mailPlaceholderInTheLanguage();
     void factoryResetKeepsTheCalibration_data();
     void factoryResetKeepsTheCalibration();
     void wifiTableFromTheScan();
@@ -110,6 +112,7 @@ private slots:
     void wifiRowTaps();
     void machineIdPage();
     void choosingAPrinterAsksForABind();
+    void scanEndingUnderTheListKeepsTheTappedPrinter();
 
 private:
     void showSettingsMenu();
@@ -474,6 +477,37 @@ void TestSettingsPages::languageSwitchRetranslatesAndKeepsTheCriterion()
     QVERIFY(iconIs(ui()->buttonSelectEnglish2, ":/pic/checkon.jpg"));
 }
 
+void TestSettingsPages::mailPlaceholderInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zh: stored default") << "Chinese" << "Please Input Email" << QString::fromUtf8("请输入邮箱");
+    QTest::newRow("zh: empty") << "Chinese" << "" << QString::fromUtf8("请输入邮箱");
+    QTest::newRow("es: stored default") << "Spanish" << "Please Input Email" << "Escriba el correo";
+    QTest::newRow("en: stored default") << "English" << "Please Input Email" << "Please Input Email";
+    QTest::newRow("zh: a typed address as typed") << "Chinese" << "op@x.org" << "op@x.org";
+}
+
+void TestSettingsPages::mailPlaceholderInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    g_pData->m_pCamCfg->m_strEmailAddress = stored;
+    showSettingsMenu();
+    ui()->buttonCountry_2->click();
+    m_dialog->findChild<QPushButton*>("buttonSelect" + language)->click();
+    ui()->buttonCountryReturn->click();
+    ui()->buttonParam->click();
+    const QString text = ui()->labelParamEmailAddressValue->text();
+    ui()->buttonParamReturn->click();
+    ui()->buttonCountry_2->click();
+    ui()->buttonSelectEnglish->click();
+    ui()->buttonCountryReturn->click();
+    QCOMPARE(text, shown);
+}
+
 void TestSettingsPages::factoryResetKeepsTheCalibration_data()
 {
     QTest::addColumn<QString>("answer");
@@ -786,6 +820,39 @@ void TestSettingsPages::choosingAPrinterAsksForABind()
     QCOMPARE(binds.at(0).at(1).toInt(), 1);
     QCOMPARE(ui()->editPrinterID->text(), QStringLiteral("66:11:22:33:44:77"));
     QCOMPARE(savedEntry(14), QStringLiteral("66:11:22:33:44:77"));
+}
+
+void TestSettingsPages::scanEndingUnderTheListKeepsTheTappedPrinter()
+{
+    g_pData->m_pCamCfg->m_strPrinterType = "bt";
+    m_dialog->onBtScanResult({BtDevice{"66:11:22:33:44:55", "BT-Printer", -58},
+                              BtDevice{"66:11:22:33:44:77", "Label-Printer", INT_MIN}});
+    showSettingsMenu();
+    ui()->buttonMachineID->click();
+    QSignalSpy binds(m_dialog.get(), &MainDialog::bindBtPrinterRequest);
+    clearSavedLine();
+    // The page's scan ends with a printer sorted before the tapped one.
+    onModal<BtListDlg>([this](BtListDlg* list) {
+        m_dialog->onBtScanResult({BtDevice{"00:AA:BB:CC:DD:EE", "Other", -40},
+                                  BtDevice{"66:11:22:33:44:55", "BT-Printer", -58}});
+        auto* table = list->findChild<QTableWidget*>();
+        table->clicked(table->model()->index(0, 1));
+    });
+    ui()->buttonPrinterSelect->click();
+    QCOMPARE(binds.count(), 1);
+    QCOMPARE(binds.at(0).at(0).toString(), QStringLiteral("66:11:22:33:44:55"));
+    QCOMPARE(ui()->editPrinterID->text(), QStringLiteral("66:11:22:33:44:55"));
+    QCOMPARE(savedEntry(14), QStringLiteral("66:11:22:33:44:55"));
+    // The new result is the one offered next time.
+    QStringList offered;
+    onModal<BtListDlg>([&offered](BtListDlg* list) {
+        auto* table = list->findChild<QTableWidget*>();
+        for (int r = 0; r < table->rowCount(); ++r)
+            offered << table->item(r, 1)->text();
+        list->reject();
+    });
+    ui()->buttonPrinterSelect->click();
+    QCOMPARE(offered, QStringList({"00:AA:BB:CC:DD:EE", "66:11:22:33:44:55"}));
 }
 
 int main(int argc, char** argv)

@@ -52,7 +52,8 @@ private slots:
     void stalledCheckEndsWithTheErrorBox();
     void tapWhileBusyOffersToStop_data();
     void tapWhileBusyOffersToStop();
-    void failingScriptThenStop();
+    void failingScriptThenRefusedUntilRestart();
+    void tapWhileTheScriptRunsLetsItEnd();
     void wholeUpdateThenTheProgramEnds();
     void accessCodeOpensTheVersionSwitch();
 
@@ -238,8 +239,8 @@ void TestUpdateScreens::tapWhileBusyOffersToStop()
 }
 
 // The upgrade script fails: its error, then the failure box; the upgrader
-// then refuses every check until it is stopped from the box.
-void TestUpdateScreens::failingScriptThenStop()
+// then refuses every check, without a stop, until the program restarts.
+void TestUpdateScreens::failingScriptThenRefusedUntilRestart()
 {
     QVERIFY(serve("2.8.0", {"--script-exit", "3"}));
     answerBoxes({"Yes", "OK", "OK"});
@@ -252,11 +253,34 @@ void TestUpdateScreens::failingScriptThenStop()
     QVERIFY(!overlayShown());
     QCOMPARE(m_exits, 0);
 
-    answerBoxes({"Stop Update"});
+    answerBoxes({"OK"});
     ui()->buttonUpdate->click();
     QTRY_COMPARE(m_boxes.size(), 4);
-    QCOMPARE(m_boxes.at(3), QStringLiteral("Version Check Failed!|Operation already in progress / Stop Update,OK"));
-    QCOMPARE(m_dialog->firmwareUpgrader().currentState(), FirmwareUpgrader::StateIdle);
+    QCOMPARE(m_boxes.at(3), QStringLiteral("Version Check Failed!|Operation already in progress / OK"));
+    QCOMPARE(m_dialog->firmwareUpgrader().currentState(), FirmwareUpgrader::StateFailed);
+}
+
+// A tap while the package's script runs offers no stop; the script ends and
+// the success box follows.
+void TestUpdateScreens::tapWhileTheScriptRunsLetsItEnd()
+{
+    const QString flag = m_hub.root->write("/script-flag", "");
+    QVERIFY(serve("2.8.0", {"--script-wait", flag}));
+    m_exits = 0;
+    answerBoxes({"Yes"});
+    ui()->buttonUpdate->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->firmwareUpgrader().currentState(), FirmwareUpgrader::StateUpgrading, 30000);
+
+    answerBoxes({"OK", "OK"});
+    ui()->buttonUpdate_2->click();
+    QTRY_COMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes.at(1), QStringLiteral("Version Check Failed!|Operation already in progress / OK"));
+    QCOMPARE(m_dialog->firmwareUpgrader().currentState(), FirmwareUpgrader::StateUpgrading);
+
+    QFile::remove(flag);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 3, 30000);
+    QCOMPARE(m_boxes.at(2), QStringLiteral("System Update Success! / OK"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_exits, 1, 5000);
 }
 
 // Consent, the overlay while the package downloads, the success box, and the
