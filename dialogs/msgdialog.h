@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class Ui_MsgDialog;
 
 // The message box: a title, an optional message and one, two or three buttons.
@@ -43,6 +44,11 @@ private slots:
 
 private:
     void finish(int result);
+    // The title, message and title-only labels by index 0, 1, 2.
+    QLabel* textLabel(int index) const;
+    void setFitted(int index, const QString& text);
 
     Ui_MsgDialog* ui;
+    // Style sheets of the title, message and title-only labels as the form sets them.
+    QString m_labelSheets[3];
 };

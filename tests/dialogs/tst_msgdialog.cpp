@@ -18,7 +18,33 @@ private slots:
     void secondInitHidesFirstLayout();
     void outsideTextsArePlain();
     void tapOutsideKeepsItOpen();
+    void longTextsWrapWithinTheBox_data();
+    void longTextsWrapWithinTheBox();
+    void fittingTextsLookAsBefore_data();
+    void fittingTextsLookAsBefore();
 };
+
+namespace {
+
+// The label's text as it lays it out fits its contents, and the start of the
+// text shown is the start of the text given.
+QString misfit(QLabel* label)
+{
+    label->ensurePolished();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect area = label->contentsRect();
+    const QRect laid = QFontMetrics(label->font()).boundingRect(area, flags, label->text());
+    if (laid.width() > area.width() || laid.height() > area.height())
+        return QStringLiteral("%1: %2x%3 laid out in %4x%5")
+            .arg(label->objectName())
+            .arg(laid.width())
+            .arg(laid.height())
+            .arg(area.width())
+            .arg(area.height());
+    return QString();
+}
+
+}  // namespace
 
 // Shown widgets as "name=text" (sorted by kWidgets order), and the result of
 // tapping each shown button.
@@ -147,6 +173,78 @@ void TestMsgDialog::tapOutsideKeepsItOpen()
     QCOMPARE(resultBeforeTap, -1);
     QCOMPARE(dlg.m_nResult, 1);
     QCOMPARE(backdrop.presses, 0);
+}
+
+void TestMsgDialog::longTextsWrapWithinTheBox_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("whole");  // shown whole, else its end elided
+    QTest::newRow("upload failure with the peer's reason") << "Error"
+                                                           << "Data processing failed: Failed to connect to host!" << true;
+    QTest::newRow("service's own instructions")
+        << "Error"
+        << "Pupils not found. Please keep the device level, at about one metre from the child, and record again."
+        << true;
+    QTest::newRow("long title alone") << "Please connect the charger before the battery runs empty and the device stops"
+                                      << "" << true;
+    QTest::newRow("long title over a message")
+        << "Firmware upgrade error: the package could not be checked" << "No Response" << true;
+    QTest::newRow("reply far too long for the box") << "Error" << QString("too many words ").repeated(60) << false;
+    QTest::newRow("one unbroken word") << "Error" << QString("x").repeated(200) << false;
+}
+
+void TestMsgDialog::longTextsWrapWithinTheBox()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(bool, whole);
+    MsgDialog dlg(nullptr);
+    dlg.Init(title, message, "", "OK", "");
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QStringList names = message.isEmpty() ? QStringList{"labelTitleMsg"} : QStringList{"labelTitle", "labelMsg"};
+    const QStringList given = message.isEmpty() ? QStringList{title} : QStringList{title, message};
+    for (int i = 0; i < names.size(); ++i) {
+        auto* label = dlg.findChild<QLabel*>(names[i]);
+        const QString fault = misfit(label);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Within the panel: the label keeps its place above the buttons.
+        QVERIFY(label->geometry().bottom() < 154);
+        if (whole || i == 0) {
+            QCOMPARE(label->text(), given[i]);
+        } else {
+            QVERIFY(label->text().endsWith(QChar(0x2026)));
+            QVERIFY(given[i].startsWith(label->text().chopped(1)));
+            QVERIFY(label->text().size() > 40);
+        }
+    }
+}
+
+void TestMsgDialog::fittingTextsLookAsBefore_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("notice") << "Error" << "No Response";
+    QTest::newRow("title alone") << "System Update Success!" << "";
+    QTest::newRow("low battery") << "Low Battery" << "20% battery remaining";
+}
+
+void TestMsgDialog::fittingTextsLookAsBefore()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    MsgDialog dlg(nullptr);
+    dlg.Init(title, message, "", "OK", "");
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QImage now = dlg.grab().toImage();
+    // The same box with its labels on one line, as the form lays them out.
+    for (QLabel* label : dlg.findChildren<QLabel*>())
+        label->setWordWrap(false);
+    QCOMPARE(dlg.grab().toImage(), now);
+    for (QLabel* label : dlg.findChildren<QLabel*>())
+        QVERIFY2(misfit(label).isEmpty(), qPrintable(misfit(label)));
 }
 
 QTEST_MAIN(TestMsgDialog)
