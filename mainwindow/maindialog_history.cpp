@@ -6,6 +6,7 @@
 #include "dialogs/maildlg.h"
 #include "dialogs/uploaddlg.h"
 #include "mainwindow/formstyle.h"
+#include "mainwindow/fittext.h"
 #include "mainwindow/historysearch.h"
 #include "mainwindow/mainpages.h"
 #include "mainwindow/rowsmodel.h"
@@ -49,6 +50,9 @@ void setUpTable(QTableView* view, QStandardItemModel* model)
     // Rows never change height: the view need not measure them.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
+
+// Smallest font a detail cell shrinks to.
+constexpr int kMinCellPixels = 16;
 
 } // namespace
 
@@ -172,17 +176,26 @@ void MainDialog::showPersonDetail(int row)
     const QString sex = m_pModelHistory->index(row, 2).data().toString();
     const QString birthday = m_pModelHistory->index(row, 3).data().toString();
     m_pUi->stackedWidgetNoMenu->setCurrentIndex(NoMenuUserDetail);
-    m_pUi->labelUserDetailName->setText(name);
+    FitText::setElided(m_pUi->labelUserDetailName, name);
     pageUserDetailInit();
 
+    // A cell whose text is wider than its column takes a smaller font, so the
+    // test time and the values show whole.
+    QTableView* view = m_pUi->tableViewUserDetail;
+    view->ensurePolished();
     const QString na = tr("N/A");
     const QStringList tests = HistorySearch::detailValues(g_pData->readTestResult(), name, sex, birthday);
     QVector<QList<QStandardItem*>> rows;
     rows.reserve(tests.size());
     for (const QString& values : tests) {
         QList<QStandardItem*> cells;
-        for (const QString& cell : HistorySearch::valueCells(values, na))
-            cells.append(newAlignCenterQStandardItem(cell));
+        for (const QString& cell : HistorySearch::valueCells(values, na)) {
+            QStandardItem* item = newAlignCenterQStandardItem(cell);
+            const int width = FitText::cellTextWidth(view, view->columnWidth(cells.size()));
+            if (QFontMetrics(view->font()).horizontalAdvance(cell) > width)
+                item->setFont(FitText::shrunkToFit(view->font(), cell, width, kMinCellPixels));
+            cells.append(item);
+        }
         rows.append(cells);
     }
     static_cast<RowsModel*>(m_pModelDetail)->replaceRows(rows);

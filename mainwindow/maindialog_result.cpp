@@ -6,6 +6,7 @@
 #include "core/gdata.h"
 #include "dialogs/msgdialog.h"
 #include "dialogs/uploaddlg.h"
+#include "mainwindow/fittext.h"
 #include "mainwindow/mainpages.h"
 #include "mainwindow/resultrules.h"
 #include "ui_maindialog.h"
@@ -55,7 +56,7 @@ void MainDialog::pageResultShow()
     ui->stackedWidgetWithMenu->setCurrentIndex(WithMenuResult);
 
     GData* d = g_pData;
-    ui->labelUserName->setText(d->m_strName);
+    FitText::setElided(ui->labelUserName, d->m_strName);
     // The right eye (OD) on the left of the screen.
     ui->labelSPHL->setText(d->m_strOdSph);
     ui->labelCYLL->setText(d->m_strOdCyl);

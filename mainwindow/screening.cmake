@@ -14,6 +14,8 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/previewimage.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/resultrules.h
   ${CMAKE_CURRENT_SOURCE_DIR}/resultrules.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/fittext.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/fittext.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/historysearch.h
   ${CMAKE_CURRENT_SOURCE_DIR}/historysearch.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/rowsmodel.h

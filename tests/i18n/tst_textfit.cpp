@@ -13,6 +13,7 @@
 #include "dialogs/wifipwddlg.h"
 #include "dialogs/zonedlg.h"
 #include "mainwindow/maindialog.h"
+#include "mainwindow/mainpages.h"
 #include "tests/i18n/tsfile.h"
 #include "tests/mainwindow/hub.h"
 #include "ui_maindialog.h"
@@ -30,6 +31,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QTranslator>
 #include <QtTest>
 
@@ -118,6 +120,51 @@ QString misfit(QWidget* w)
         return QString();
     return QStringLiteral("%1 (%2) \"%3\": %4")
         .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()), area.text, faults.join(", "));
+}
+
+// Cells of a table whose text does not fit its cell. A text of a column in
+// elided may be longer when the view elides it with a visible mark.
+QStringList cellMisfits(QTableView* view, const QSet<int>& elided)
+{
+    QStringList out;
+    QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex index = model->index(r, c);
+            const QString text = index.data().toString();
+            if (text.isEmpty() || view->isColumnHidden(c))
+                continue;
+            // The item view keeps its focus-frame margin and a pixel free on
+            // either side of a cell's text.
+            const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+            const QRect area = view->visualRect(index).adjusted(margin, 0, -margin, 0);
+            const QVariant font = index.data(Qt::FontRole);
+            const int width = QFontMetrics(font.isValid() ? font.value<QFont>() : view->font()).horizontalAdvance(text);
+            if (width <= area.width())
+                continue;
+            if (elided.contains(c) && view->textElideMode() != Qt::ElideNone)
+                continue;
+            out << QStringLiteral("%1 row %2 column %3 \"%4\": %5 px wide in %6")
+                       .arg(view->objectName())
+                       .arg(r)
+                       .arg(c)
+                       .arg(text)
+                       .arg(width)
+                       .arg(area.width());
+        }
+    return out;
+}
+
+// A label showing a long text: the whole text, or its start with a visible
+// ellipsis.
+QString elisionFault(QLabel* label, const QString& given)
+{
+    const QString shown = label->text();
+    if (shown == given)
+        return QString();
+    if (shown.endsWith(QChar(0x2026)) && shown.size() > 1 && given.startsWith(shown.chopped(1)))
+        return QString();
+    return QStringLiteral("%1 shows \"%2\" for \"%3\"").arg(label->objectName(), shown, given);
 }
 
 // Misfits of every visible text widget under root.
@@ -336,7 +383,7 @@ void TestTextFit::textsFit_data()
     QTest::addColumn<QString>("surface");
     const QStringList surfaces{"pages",     "message boxes", "MsgDialog",  "UploadDlg", "KeypadDlg",
                                "NumKeypadDlg", "TimeDlg",    "ZoneDlg",    "MailDlg",   "WifiPwdDlg",
-                               "BtListDlg", "versiondlg",    "ProgressDlg"};
+                               "BtListDlg", "versiondlg",    "ProgressDlg", "history tables"};
     for (const QString& locale : TsFile::locales())
         for (const QString& surface : surfaces)
             QTest::newRow(qPrintable(locale + " " + surface)) << locale << surface;
@@ -509,6 +556,45 @@ void TestTextFit::textsFit()
     } else if (surface == QLatin1String("versiondlg")) {
         versiondlg versions(nullptr);
         faults << checkDialog(&versions, locale, "versiondlg");
+    } else if (surface == QLatin1String("history tables")) {
+        // The person list, one child's tests and the result page with real
+        // rows: two tests of one day and a long name.
+        const QString longName = QStringLiteral("Maximiliana Konstantinopoulou-Wolkenstein");
+        m_hub.root->write("/root/CAMCFG/result.txt",
+                          (longName + ",Female,2019-05-04|2024-12-31 08:05,-1.25,-0.50,180,+10.00,-10.00,90,63,Refer\n"
+                           + longName + ",Female,2019-05-04|2024-12-31 23:59,+0.25,-0.00,5,-0.75,-1.25,175,58,Pass\n"
+                           "Ann,Female,2019-01-01|2024-01-02 10:00,+1.00,-0.25,10,+0.50,-0.50,170,60\n")
+                              .toUtf8());
+        MainDialog dialog(nullptr);
+        dialog.findChild<QTimer*>()->stop();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Ui_MainDialog* ui = dialog.ui();
+        ui->stackedWidgetBase->setCurrentIndex(MainPages::BaseMain);
+        ui->buttonHistory->click();
+        QTableView* persons = ui->tableViewSearchResult;
+        QCOMPARE(persons->model()->rowCount(), 2);
+        faults << cellMisfits(persons, {1});
+        dialog.grab().save(renderDir(locale) + "/history-list.png");
+        const QModelIndex longRow = persons->model()->match(persons->model()->index(0, 1), Qt::DisplayRole, longName).value(0);
+        QVERIFY(longRow.isValid());
+        QTest::mouseClick(persons->viewport(), Qt::LeftButton, Qt::NoModifier, persons->visualRect(longRow).center());
+        QCOMPARE(ui->tableViewUserDetail->model()->rowCount(), 2);
+        faults << cellMisfits(ui->tableViewUserDetail, {});
+        faults << misfitsUnder(ui->pageUserDetail);
+        const QString detailName = elisionFault(ui->labelUserDetailName, longName);
+        if (!detailName.isEmpty())
+            faults << detailName;
+        dialog.grab().save(renderDir(locale) + "/history-detail.png");
+
+        g_pData->m_strName = longName;
+        dialog.pageResultShow();
+        faults << misfitsUnder(ui->pageResult);
+        const QString resultName = elisionFault(ui->labelUserName, longName);
+        if (!resultName.isEmpty())
+            faults << resultName;
+        dialog.grab().save(renderDir(locale) + "/result-long-name.png");
+        dialog.hide();
     } else if (surface == QLatin1String("ProgressDlg")) {
         ProgressDlg progress(nullptr, translated("MainDialog", "Please wait"));
         faults << checkDialog(&progress, locale, "ProgressDlg");
