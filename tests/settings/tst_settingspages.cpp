@@ -111,8 +111,8 @@ private slots:
     void wifiRowTaps_data();
     void wifiRowTaps();
     void machineIdPage();
+    void choosingAPrinterAsksForABind_data();
     void choosingAPrinterAsksForABind();
-    void scanEndingUnderTheListKeepsTheTappedPrinter();
 
 private:
     void showSettingsMenu();
@@ -791,8 +791,34 @@ void TestSettingsPages::machineIdPage()
     QCOMPARE(ui()->stackedWidgetNoMenu->currentIndex(), int(NoMenuSetup));
 }
 
+static QStringList offeredMacs(BtListDlg* list)
+{
+    QStringList macs;
+    auto* table = list->findChild<QTableWidget*>();
+    for (int r = 0; r < table->rowCount(); ++r)
+        macs << table->item(r, 1)->text();
+    return macs;
+}
+
+void TestSettingsPages::choosingAPrinterAsksForABind_data()
+{
+    QTest::addColumn<bool>("scanWhileOpen");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<QStringList>("offeredNext");
+    const QStringList scanned{"66:11:22:33:44:55", "66:11:22:33:44:77"};
+    QTest::newRow("second entry of the list") << false << 1 << "66:11:22:33:44:77" << scanned;
+    // The page's scan ends with a printer sorted before the tapped one.
+    QTest::newRow("scan ending under the list: the printer seen")
+        << true << 0 << "66:11:22:33:44:55" << QStringList{"00:AA:BB:CC:DD:EE", "66:11:22:33:44:55"};
+}
+
 void TestSettingsPages::choosingAPrinterAsksForABind()
 {
+    QFETCH(bool, scanWhileOpen);
+    QFETCH(int, row);
+    QFETCH(QString, bound);
+    QFETCH(QStringList, offeredNext);
     g_pData->m_pCamCfg->m_strPrinterType = "bt";
     m_dialog->onBtScanResult({BtDevice{"66:11:22:33:44:55", "BT-Printer", -58},
                               BtDevice{"66:11:22:33:44:77", "Label-Printer", INT_MIN}});
@@ -807,52 +833,29 @@ void TestSettingsPages::choosingAPrinterAsksForABind()
     QCOMPARE(savedEntry(14), QStringLiteral("<not saved>"));
 
     QStringList offered;
-    onModal<BtListDlg>([&offered](BtListDlg* list) {
+    onModal<BtListDlg>([&, this](BtListDlg* list) {
+        offered = offeredMacs(list);
+        if (scanWhileOpen)
+            m_dialog->onBtScanResult({BtDevice{"00:AA:BB:CC:DD:EE", "Other", -40},
+                                      BtDevice{"66:11:22:33:44:55", "BT-Printer", -58}});
         auto* table = list->findChild<QTableWidget*>();
-        for (int r = 0; r < table->rowCount(); ++r)
-            offered << table->item(r, 1)->text();
-        table->clicked(table->model()->index(1, 0));
+        table->clicked(table->model()->index(row, 0));
     });
     ui()->buttonPrinterSelect->click();
     QCOMPARE(offered, QStringList({"66:11:22:33:44:55", "66:11:22:33:44:77"}));
     QCOMPARE(binds.count(), 1);
-    QCOMPARE(binds.at(0).at(0).toString(), QStringLiteral("66:11:22:33:44:77"));
+    QCOMPARE(binds.at(0).at(0).toString(), bound);
     QCOMPARE(binds.at(0).at(1).toInt(), 1);
-    QCOMPARE(ui()->editPrinterID->text(), QStringLiteral("66:11:22:33:44:77"));
-    QCOMPARE(savedEntry(14), QStringLiteral("66:11:22:33:44:77"));
-}
+    QCOMPARE(ui()->editPrinterID->text(), bound);
+    QCOMPARE(savedEntry(14), bound);
 
-void TestSettingsPages::scanEndingUnderTheListKeepsTheTappedPrinter()
-{
-    g_pData->m_pCamCfg->m_strPrinterType = "bt";
-    m_dialog->onBtScanResult({BtDevice{"66:11:22:33:44:55", "BT-Printer", -58},
-                              BtDevice{"66:11:22:33:44:77", "Label-Printer", INT_MIN}});
-    showSettingsMenu();
-    ui()->buttonMachineID->click();
-    QSignalSpy binds(m_dialog.get(), &MainDialog::bindBtPrinterRequest);
-    clearSavedLine();
-    // The page's scan ends with a printer sorted before the tapped one.
-    onModal<BtListDlg>([this](BtListDlg* list) {
-        m_dialog->onBtScanResult({BtDevice{"00:AA:BB:CC:DD:EE", "Other", -40},
-                                  BtDevice{"66:11:22:33:44:55", "BT-Printer", -58}});
-        auto* table = list->findChild<QTableWidget*>();
-        table->clicked(table->model()->index(0, 1));
-    });
-    ui()->buttonPrinterSelect->click();
-    QCOMPARE(binds.count(), 1);
-    QCOMPARE(binds.at(0).at(0).toString(), QStringLiteral("66:11:22:33:44:55"));
-    QCOMPARE(ui()->editPrinterID->text(), QStringLiteral("66:11:22:33:44:55"));
-    QCOMPARE(savedEntry(14), QStringLiteral("66:11:22:33:44:55"));
-    // The new result is the one offered next time.
-    QStringList offered;
+    // The last scan's result is the one offered next time.
     onModal<BtListDlg>([&offered](BtListDlg* list) {
-        auto* table = list->findChild<QTableWidget*>();
-        for (int r = 0; r < table->rowCount(); ++r)
-            offered << table->item(r, 1)->text();
+        offered = offeredMacs(list);
         list->reject();
     });
     ui()->buttonPrinterSelect->click();
-    QCOMPARE(offered, QStringList({"00:AA:BB:CC:DD:EE", "66:11:22:33:44:55"}));
+    QCOMPARE(offered, offeredNext);
 }
 
 int main(int argc, char** argv)
