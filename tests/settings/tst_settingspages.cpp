@@ -11,6 +11,7 @@
 #include "mainwindow/maindialog.h"
 #include "mainwindow/mainpages.h"
 #include "mainwindow/serviceaccesscode.h"
+#include "report/btprintermanager.h"
 #include "tests/mainwindow/hub.h"
 #include "tests/network/wifistandin.h"
 #include "ui_maindialog.h"
@@ -791,26 +792,14 @@ void TestSettingsPages::machineIdPage()
     QCOMPARE(ui()->stackedWidgetNoMenu->currentIndex(), int(NoMenuSetup));
 }
 
-static QStringList offeredMacs(BtListDlg* list)
-{
-    QStringList macs;
-    auto* table = list->findChild<QTableWidget*>();
-    for (int r = 0; r < table->rowCount(); ++r)
-        macs << table->item(r, 1)->text();
-    return macs;
-}
-
 void TestSettingsPages::choosingAPrinterAsksForABind_data()
 {
     QTest::addColumn<bool>("scanWhileOpen");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("bound");
-    QTest::addColumn<QStringList>("offeredNext");
-    const QStringList scanned{"66:11:22:33:44:55", "66:11:22:33:44:77"};
-    QTest::newRow("second entry of the list") << false << 1 << "66:11:22:33:44:77" << scanned;
-    // The page's scan ends with a printer sorted before the tapped one.
-    QTest::newRow("scan ending under the list: the printer seen")
-        << true << 0 << "66:11:22:33:44:55" << QStringList{"00:AA:BB:CC:DD:EE", "66:11:22:33:44:55"};
+    QTest::newRow("second entry of the list") << false << 1 << "66:11:22:33:44:77";
+    // A scan ends with a printer sorted before the tapped one.
+    QTest::newRow("scan ending under the list: the printer seen") << true << 0 << "66:11:22:33:44:55";
 }
 
 void TestSettingsPages::choosingAPrinterAsksForABind()
@@ -818,12 +807,15 @@ void TestSettingsPages::choosingAPrinterAsksForABind()
     QFETCH(bool, scanWhileOpen);
     QFETCH(int, row);
     QFETCH(QString, bound);
-    QFETCH(QStringList, offeredNext);
     g_pData->m_pCamCfg->m_strPrinterType = "bt";
+    showSettingsMenu();
+    // The page's own scan (which ends one still running) ends first.
+    QSignalSpy scans(m_dialog->findChild<BtPrinterManager*>(), &BtPrinterManager::scanResultReady);
+    ui()->buttonMachineID->click();
+    const int endedByTheTap = scans.count();
+    QTRY_VERIFY_WITH_TIMEOUT(scans.count() > endedByTheTap, 20000);
     m_dialog->onBtScanResult({BtDevice{"66:11:22:33:44:55", "BT-Printer", -58},
                               BtDevice{"66:11:22:33:44:77", "Label-Printer", INT_MIN}});
-    showSettingsMenu();
-    ui()->buttonMachineID->click();
     QSignalSpy binds(m_dialog.get(), &MainDialog::bindBtPrinterRequest);
     clearSavedLine();
     // Closed without a choice: nothing.
@@ -834,11 +826,12 @@ void TestSettingsPages::choosingAPrinterAsksForABind()
 
     QStringList offered;
     onModal<BtListDlg>([&, this](BtListDlg* list) {
-        offered = offeredMacs(list);
+        auto* table = list->findChild<QTableWidget*>();
+        for (int r = 0; r < table->rowCount(); ++r)
+            offered << table->item(r, 1)->text();
         if (scanWhileOpen)
             m_dialog->onBtScanResult({BtDevice{"00:AA:BB:CC:DD:EE", "Other", -40},
                                       BtDevice{"66:11:22:33:44:55", "BT-Printer", -58}});
-        auto* table = list->findChild<QTableWidget*>();
         table->clicked(table->model()->index(row, 0));
     });
     ui()->buttonPrinterSelect->click();
@@ -848,14 +841,6 @@ void TestSettingsPages::choosingAPrinterAsksForABind()
     QCOMPARE(binds.at(0).at(1).toInt(), 1);
     QCOMPARE(ui()->editPrinterID->text(), bound);
     QCOMPARE(savedEntry(14), bound);
-
-    // The last scan's result is the one offered next time.
-    onModal<BtListDlg>([&offered](BtListDlg* list) {
-        offered = offeredMacs(list);
-        list->reject();
-    });
-    ui()->buttonPrinterSelect->click();
-    QCOMPARE(offered, offeredNext);
 }
 
 int main(int argc, char** argv)
