@@ -41,7 +41,8 @@ QLabel* MsgDialog::textLabel(int index) const
 void MsgDialog::setFitted(int index, const QString& text)
 {
     QLabel* label = textLabel(index);
-    label->setStyleSheet(m_labelSheets[index]);
+    if (label->styleSheet() != m_labelSheets[index])
+        label->setStyleSheet(m_labelSheets[index]);
     label->ensurePolished();
     QFont font = label->font();
     const QRect area = label->contentsRect();
