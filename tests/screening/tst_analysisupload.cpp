@@ -208,13 +208,25 @@ void TestResults::replies_data()
                                 << false;
     QTest::newRow("sphere beyond a float") << reply("ok,1e39,1,0,0,60,90,90") << 0 << "ok,1e39,1,0,0,60,90,90"
                                            << previous << false;
-    QTest::newRow("axis beyond a float reads as no number")
-        << reply("ok,1,1,-1,-1,60,1e39,-1e39") << 1 << "ok,1,1,-1,-1,60,1e39,-1e39"
-        << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "60", "5", "5"}) << false;
-    QTest::newRow("text pd and axis still a result") << reply("ok,1,1,-1,-1,n/a,x,y") << 1 << "ok,1,1,-1,-1,n/a,x,y"
-                                                     << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "n/a", "5",
-                                                                     "5"})
-                                                     << false;
+    QTest::newRow("axis beyond a float") << reply("ok,1,1,-1,-1,60,1e39,-1e39") << 0 << "ok,1,1,-1,-1,60,1e39,-1e39"
+                                         << previous << false;
+    QTest::newRow("text pd") << reply("ok,1,1,-1,-1,n/a,90,90") << 0 << "ok,1,1,-1,-1,n/a,90,90" << previous << false;
+    QTest::newRow("text axis") << reply("ok,1,1,-1,-1,60,90,y") << 0 << "ok,1,1,-1,-1,60,90,y" << previous << false;
+    QTest::newRow("seven parts, text axis") << reply("x,1,1,-1,-1,x,90") << 0 << "x,1,1,-1,-1,x,90" << previous
+                                            << false;
+    QTest::newRow("blank axis") << reply("ok,1,1,-1,-1,60,,90") << 0 << "ok,1,1,-1,-1,60,,90" << previous << false;
+    QTest::newRow("16-character pd taken as received")
+        << reply("ok,1,1,-1,-1,60.0000000000001,90,180") << 1 << "ok,1,1,-1,-1,60.0000000000001,90,180"
+        << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "60.0000000000001", "95", "175"}) << false;
+    QTest::newRow("17-character axis") << reply("ok,1,1,-1,-1,60,90.00000000000001,90") << 0
+                                       << "ok,1,1,-1,-1,60,90.00000000000001,90" << previous << false;
+    const QString longPd = QStringLiteral("ok,1,1,-1,-1,") + QString(1000000, QLatin1Char('x')) + QStringLiteral(",90,90");
+    QTest::newRow("pd of a million letters") << QStringList({"--script", "reply:" + longPd}) << 0 << longPd << previous
+                                             << false;
+    const QString longNumber = QStringLiteral("ok,1,1,-1,-1,0.") + QString(100000, QLatin1Char('0'))
+        + QStringLiteral("1,90,90");
+    QTest::newRow("pd of 100 000 digits") << QStringList({"--script", "reply:" + longNumber}) << 0 << longNumber
+                                          << previous << false;
     QTest::newRow("empty body") << reply("") << 0 << "No Response" << previous << true;
     QTest::newRow("error status") << QStringList({"--script", "status:500 ok,1,1,1,1,1,1,1"}) << 0
                                   << "No Response" << previous << true;
