@@ -328,16 +328,23 @@ void TestResults::hostileService_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("photoResult");
     QTest::addColumn<int>("maxMs");
+    QTest::addColumn<int>("videoBytes");
 
     const QString result = QStringLiteral("ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90");
-    QTest::newRow("result") << "ok" << 1 << result << 2000;
-    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 2000;
-    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 2000;
-    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 2000;
-    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 2000;
-    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 2000;
-    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 2000;
-    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 4000;
+    const int video = 300000;
+    QTest::newRow("result") << "ok" << 1 << result << 2000 << video;
+    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 2000 << video;
+    QTest::newRow("result in a gzip transfer coding") << "gzip-te" << 1 << result << 2000 << video;
+    QTest::newRow("unknown transfer coding: no reply") << "unknown-te" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 4000 << video;
+    // The video is far larger than what the socket buffers of both sides hold.
+    QTest::newRow("200 after 65 KB of the video: no reply")
+        << "early-reply" << 0 << "No Response" << 2000 << (16 << 20);
 }
 
 void TestResults::hostileService()
@@ -346,12 +353,13 @@ void TestResults::hostileService()
     QFETCH(int, result);
     QFETCH(QString, photoResult);
     QFETCH(int, maxMs);
+    QFETCH(int, videoBytes);
 
     TestRoot root;
     HostileHttpServer server(mode);
     QVERIFY(server.port() > 0);
     pointAllRegionsAt(server.url(QString()));
-    root.write(QStringLiteral("/tmp/pupil_video.avi"), QByteArray(300000, 'v'));
+    root.write(QStringLiteral("/tmp/pupil_video.avi"), QByteArray(videoBytes, 'v'));
     const int defaultSeconds = Timing::uploadSeconds;
     Timing::uploadSeconds = 3;
 
