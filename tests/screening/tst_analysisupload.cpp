@@ -89,6 +89,20 @@ QStringList resultsOf(const GData& d)
     return {d.m_strOsSph, d.m_strOdSph, d.m_strOsCyl, d.m_strOdCyl, d.m_strPd, d.m_strOsAxis, d.m_strOdAxis};
 }
 
+// A video larger than the kernel lets a sender buffer (the receiver keeps
+// its own buffer small), so that the upload cannot be all sent before the
+// service stops reading.
+int moreThanSocketsHold()
+{
+    qint64 sendBuffer = 4 << 20;
+    QFile wmem(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    if (wmem.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> values = wmem.readAll().simplified().split(' ');
+        sendBuffer = qMax(sendBuffer, values.last().toLongLong());
+    }
+    return int(qMin<qint64>(qMax<qint64>(16 << 20, 2 * sendBuffer + (1 << 20)), 512 << 20));
+}
+
 } // namespace
 
 class TestResults : public QObject
@@ -342,9 +356,8 @@ void TestResults::hostileService_data()
     QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 2000 << video;
     QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 2000 << video;
     QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 4000 << video;
-    // The video is far larger than what the socket buffers of both sides hold.
     QTest::newRow("200 after 65 KB of the video: no reply")
-        << "early-reply" << 0 << "No Response" << 2000 << (16 << 20);
+        << "early-reply" << 0 << "No Response" << 2000 << moreThanSocketsHold();
 }
 
 void TestResults::hostileService()
