@@ -73,9 +73,35 @@ private:
     std::vector<quint32> m_tags;
 };
 
-// a before b as their texts compare (UTF-16 code units, no locale). Bytes
-// decide where the first difference is ASCII on both sides; elsewhere the
-// texts are compared.
+// The character of valid UTF-8 at p (no overlong form, no surrogate): its
+// length, 0 when there is none.
+int decodeOne(const char* p, int left, char32_t& cp)
+{
+    const uchar c = uchar(p[0]);
+    int n = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    if (n == 0 || n > left)
+        return 0;
+    cp = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n; ++k) {
+        if ((uchar(p[k]) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (uchar(p[k]) & 0x3F);
+    }
+    static const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+        return 0;
+    return n;
+}
+
+// The first UTF-16 code unit of a character.
+char32_t firstUnit(char32_t cp)
+{
+    return cp < 0x10000 ? cp : 0xD800 + ((cp - 0x10000) >> 10);
+}
+
+// a before b as their texts compare (UTF-16 code units, no locale). The
+// characters at the first difference decide when both are valid UTF-8;
+// elsewhere the texts are compared.
 bool lessAsText(const char* a, int na, const char* b, int nb)
 {
     const int n = std::min(na, nb);
@@ -85,8 +111,15 @@ bool lessAsText(const char* a, int na, const char* b, int nb)
     if (i == n) {
         if (n == 0 || uchar(a[n - 1]) < 0x80)
             return na < nb;
-    } else if (uchar(a[i]) < 0x80 && uchar(b[i]) < 0x80) {
-        return uchar(a[i]) < uchar(b[i]);
+    } else {
+        int start = i;
+        while (start > 0 && start > i - 3 && (uchar(a[start]) & 0xC0) == 0x80)
+            --start;
+        char32_t ca = 0, cb = 0;
+        const int la = decodeOne(a + start, na - start, ca);
+        const int lb = decodeOne(b + start, nb - start, cb);
+        if (la > 0 && lb > 0 && start + la > i && start + lb > i)
+            return firstUnit(ca) != firstUnit(cb) ? firstUnit(ca) < firstUnit(cb) : ca < cb;
     }
     return QString::compare(QString::fromUtf8(a, na), QString::fromUtf8(b, nb)) < 0;
 }

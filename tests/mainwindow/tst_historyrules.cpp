@@ -48,6 +48,7 @@ class TestHistoryRules : public QObject
 private slots:
     void search_data();
     void search();
+    void mixedTextsSortAsTexts();
     void longFieldsShownCut_data();
     void longFieldsShownCut();
     void valueCells_data();
@@ -94,6 +95,14 @@ void TestHistoryRules::search_data()
         << QByteArray("\xef\xbf\xbf,Male,2019-01-01|x\n\xf0\x90\x80\x80,Male,2019-01-01|x\n") << ""
         << QStringList{QString::fromUtf8("\xf0\x90\x80\x80,Male,2019-01-01"),
                        QString::fromUtf8("\xef\xbf\xbf,Male,2019-01-01")};
+    QTest::newRow("Chinese names: in code order")
+        << QByteArray("\xe4\xb8\xad,Male,2019-01-01|x\n\xe4\xb8\x81,Male,2019-01-01|x\n") << ""
+        << QStringList{QString::fromUtf8("\xe4\xb8\x81,Male,2019-01-01"),
+                       QString::fromUtf8("\xe4\xb8\xad,Male,2019-01-01")};
+    // A byte that is no UTF-8 reads as U+FFFD, after every CJK character.
+    QTest::newRow("a byte that is no UTF-8 sorts as its replacement")
+        << QByteArray("\xc0,Male,2019-01-01|x\n\xe4\xb8\xad,Male,2019-01-01|x\n") << ""
+        << QStringList{QString::fromUtf8("\xe4\xb8\xad,Male,2019-01-01"), QString::fromUtf8("\xc0,Male,2019-01-01")};
     QTest::newRow("NUL and CR dropped, what follows kept")
         << raw("Z\0oe,Fem\rale,2017-07-07|t,1,2,3,4,5,6,7,Pass\r\nA\0") << ""
         << QStringList{"Zoe,Female,2017-07-07"};
@@ -107,6 +116,30 @@ void TestHistoryRules::search()
     QFETCH(QString, search);
     QFETCH(QStringList, keys);
     QCOMPARE(keyTexts(HistorySearch::keys(history, search)), keys);
+}
+
+void TestHistoryRules::mixedTextsSortAsTexts()
+{
+    // Names built from pieces of every UTF-8 length, U+FFFx, and bytes that
+    // are no UTF-8 (cut sequences, a stray continuation, an overlong form).
+    const QList<QByteArray> pieces{"a", "Z", "\xc3\xa9", "\xe4\xb8\xad", "\xe4\xb8\x81", "\xef\xbf\xbc",
+                                   "\xef\xbf\xbf", "\xf0\x9f\x98\x80", "\xf0\x90\x80\x80", "\xe4\xb8",
+                                   "\xa9", "\xc0\xaf", "\xed\xa0\x80"};
+    QByteArray history;
+    quint32 seed = 7;
+    for (int n = 0; n < 2000; ++n) {
+        QByteArray name;
+        for (int k = 0; k < 1 + n % 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            name += pieces[int((seed >> 16) % quint32(pieces.size()))];
+        }
+        history += name + ",Male,2019-01-01|x\n";
+    }
+    const HistorySearch::Persons persons = HistorySearch::keys(history, QString());
+    QVERIFY(persons.size() > 1000);
+    for (int r = 1; r < persons.size(); ++r)
+        QVERIFY2(QString::fromUtf8(persons.key(r - 1)) <= QString::fromUtf8(persons.key(r)),
+                 qPrintable(persons.key(r - 1).toHex() + " before " + persons.key(r).toHex()));
 }
 
 void TestHistoryRules::longFieldsShownCut_data()
