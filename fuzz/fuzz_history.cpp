@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const HistorySearch::Persons persons = HistorySearch::keys(history, QString());
     for (int i = 0; i < persons.size() && i < 8; ++i) {
         for (int part = 0; part < 3; ++part)
-            if (persons.column(i, part).toUtf8().size() > HistoryRecords::kFieldBytes)
+            if (persons.column(i, part).size() > HistoryRecords::kFieldBytes)
                 Fuzz::fail("person column beyond the field bound");
         for (const QByteArray& values : HistorySearch::detailValues(history, persons.key(i))) {
             const QStringList cells = HistorySearch::valueCells(values, QStringLiteral("N/A"));
