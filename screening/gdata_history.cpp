@@ -42,14 +42,6 @@ QByteArray field(const QString& text)
     return bytes;
 }
 
-QByteArray joined(const QList<QByteArray>& parts)
-{
-    QByteArray out = parts.value(0);
-    for (int i = 1; i < parts.size(); ++i)
-        out += ',' + parts[i];
-    return out;
-}
-
 // Appends the bytes whole and syncs them; false on any failure or short write.
 bool appendSynced(int fd, const QByteArray& bytes)
 {
@@ -79,13 +71,13 @@ bool GData::saveTestResult()
         return false;
     m_dtTestTime = getLocalTime();
 
-    const QList<QByteArray> key = {field(m_strName), m_bMale ? QByteArray("Male") : QByteArray("Female"),
-                                   m_dateBirthday.toString(QStringLiteral("yyyy-MM-dd")).toUtf8()};
-    const QList<QByteArray> values = {m_dtTestTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")).toUtf8(),
-                                      field(m_strOdSph), field(m_strOdCyl), field(m_strOdAxis),
-                                      field(m_strOsSph), field(m_strOsCyl), field(m_strOsAxis),
-                                      field(m_strPd), field(m_strScreeningResult)};
-    const QByteArray line = joined(key) + '|' + joined(values);
+    const QByteArrayList key = {field(m_strName), m_bMale ? QByteArray("Male") : QByteArray("Female"),
+                                m_dateBirthday.toString(QStringLiteral("yyyy-MM-dd")).toUtf8()};
+    const QByteArrayList values = {m_dtTestTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")).toUtf8(),
+                                   field(m_strOdSph), field(m_strOdCyl), field(m_strOdAxis),
+                                   field(m_strOsSph), field(m_strOsCyl), field(m_strOsAxis),
+                                   field(m_strPd), field(m_strScreeningResult)};
+    const QByteArray line = key.join(',') + '|' + values.join(',');
     qDebug("%s", line.constData());
 
     const off_t size = ::lseek(fd, 0, SEEK_END);

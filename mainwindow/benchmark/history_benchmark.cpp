@@ -201,7 +201,8 @@ int main(int argc, char* argv[])
 
     // A few tests beside one whose name is 5 MB: the tile opened from the menu.
     QByteArray withLong = historyText(4);
-    withLong += QByteArray(kLongName, 'N') + ",Female,2019-05-04|2024-03-01 10:15,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n";
+    withLong += QByteArray(kLongName, 'N')
+                + ",Female,2019-05-04|2024-03-01 10:15,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n";
     if (!writeHistory(root.path(), withLong)) {
         std::fprintf(stderr, "history file not written\n");
         return 2;

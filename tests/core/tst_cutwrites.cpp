@@ -270,7 +270,8 @@ bool recordsReadable(const QByteArray& file, const QList<QByteArray>& records)
     for (const QByteArray& r : records) {
         const QByteArray line = r.trimmed();
         const QByteArray key = line.left(line.indexOf('|'));
-        if (!listed.contains(key) || HistorySearch::detailValues(file, key) != QList<QByteArray>{line.mid(key.size() + 1)})
+        if (!listed.contains(key)
+            || HistorySearch::detailValues(file, key) != QList<QByteArray>{line.mid(key.size() + 1)})
             return false;
     }
     return true;

@@ -181,7 +181,8 @@ void TestHistoryScreens::deleteRecords_data()
     QTest::newRow("nothing marked") << QByteArray(kHistory) << "" << QList<int>{} << QStringList{"No Record Selected"}
                                     << QByteArray(kHistory)
                                     << QStringList{"Ann,Female,", "Ann,Female,2019-01-01", "Lily,Female,2019-05-04"};
-    QTest::newRow("answered No") << QByteArray(kHistory) << "" << QList<int>{2} << QStringList{"Delete Records:No"} << QByteArray(kHistory)
+    QTest::newRow("answered No") << QByteArray(kHistory) << "" << QList<int>{2} << QStringList{"Delete Records:No"}
+                                 << QByteArray(kHistory)
                                  << QStringList{"Ann,Female,", "Ann,Female,2019-01-01", "Lily,Female,2019-05-04"};
     QTest::newRow("a key that is a prefix of another deletes only itself")
         << QByteArray(kHistory) << "Ann" << QList<int>{0} << QStringList{"Delete Records"} << lily1 + ann + lily2
@@ -190,7 +191,8 @@ void TestHistoryScreens::deleteRecords_data()
         << QByteArray(kHistory) << "" << QList<int>{2} << QStringList{"Delete Records"} << annNoDate + ann
         << QStringList{"Ann,Female,", "Ann,Female,2019-01-01"};
     QTest::newRow("every child: empty file, empty list")
-        << QByteArray(kHistory) << "" << QList<int>{0, 1, 2} << QStringList{"Delete Records"} << QByteArray() << QStringList{};
+        << QByteArray(kHistory) << "" << QList<int>{0, 1, 2} << QStringList{"Delete Records"} << QByteArray()
+        << QStringList{};
     QTest::newRow("file emptied behind the list") << QByteArray(kHistory) << "empty file" << QList<int>{0}
                                                   << QStringList{"Delete Records", "Open File Error"} << QByteArray()
                                                   << QStringList{"Ann,Female,", "Ann,Female,2019-01-01"};
