@@ -101,6 +101,8 @@ bool Reader::next(Line& line)
 
 Span part(const Span& span, int index)
 {
+    if (!span.data)
+        return {};
     const char* p = span.data;
     const char* end = span.data + span.size;
     for (int i = 0; i < index; ++i) {
