@@ -149,6 +149,10 @@ public:
     bool saveTestResult();
     QString readTestResult();
     bool saveDeleteResult(QString& text);
+    // The history file's bytes as stored ("" when it cannot be read), and
+    // its rewrite with the given bytes.
+    QByteArray readTestRecords();
+    bool saveDeleteResult(const QByteArray& bytes);
     bool getSensorCalibrationData(sensor_calibrate_data_t& data);
     bool setSensorCalibrationData(sensor_calibrate_data_t data);
     bool backupSensorCalibrationData();

@@ -26,6 +26,7 @@ class VideoThread;
 class HWThread;
 class BtPrinterManager;
 class ProgressDlg;
+class PersonListModel;
 
 // The device's only window: every screen is a page of its form. The 200 ms
 // tick drives the start page, the idle time-outs and the pages that refresh
@@ -84,10 +85,7 @@ private:
     void setCameraButtonsEnabled(bool enabled);
     void sendResultMail(bool automatic);
     void printWith(int operation);
-    QStandardItem* selectionMark(bool selected) const;
-    void setRowMark(int row, bool selected);
-    QString personKey(int row) const;
-    QStringList selectedKeys() const;
+    QList<QByteArray> selectedKeys() const;
     void showPersonDetail(int row);
     QIcon m_iconMarkOn;
     QIcon m_iconMarkOff;
@@ -258,7 +256,7 @@ private:
     VideoThread* m_pVideoThread = nullptr;
     HWThread* m_pHWThread = nullptr;
     int m_nLastTouchTime = 0;
-    QStandardItemModel* m_pModelHistory = nullptr;
+    PersonListModel* m_pModelHistory = nullptr;
     QStandardItemModel* m_pModelDetail = nullptr;
     QStandardItemModel* m_pModelWifi = nullptr;
     bool m_bLowBatteryWarn = false;

@@ -16,6 +16,8 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/resultrules.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/historysearch.h
   ${CMAKE_CURRENT_SOURCE_DIR}/historysearch.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/personlistmodel.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/personlistmodel.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/rowsmodel.h
   ${CMAKE_CURRENT_SOURCE_DIR}/rowsmodel.cpp
 )
