@@ -393,7 +393,7 @@ void TestScreeningScreens::litPreviewsDoNotCountAsTheRoomsLight()
     openCamera();
     waitForDimPreview();
     QVector<int> lit;
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 900; ++i)
         lit << 2 * i + 1;
     camera()->setMarkers(lit);
     QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_bPreviewLit && g_pData->m_nPreviewBrightness >= 20, 10000);
