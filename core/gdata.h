@@ -289,6 +289,8 @@ public:
     std::atomic<int> m_nFrameMarker{0};
     CaptureStateCell m_nCaptureState{CaptureIdle};
     std::atomic<bool> m_bPreviewRequest{false};
+    // The frame of the last preview was lit by the infrared LEDs.
+    std::atomic<bool> m_bPreviewLit{false};
     std::atomic<int> m_nRSSI{0};
     std::atomic<int> m_nRecordStartTime{0};
     std::atomic<int> m_nDistance{0};

@@ -8,6 +8,8 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/aimindicator.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/autostart.h
   ${CMAKE_CURRENT_SOURCE_DIR}/autostart.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/camerapage.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/camerapage.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/entrycheck.h
   ${CMAKE_CURRENT_SOURCE_DIR}/entrycheck.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/previewimage.h

@@ -40,6 +40,11 @@ QString languageLocale(Language language);
 // The report-mail entry after a tap on its box: "0" becomes "1", anything else "0".
 QString toggledReportMail(const QString& entry);
 
+// A calibration offset after one tap on its + or - button (delta 1 or -1),
+// held to the range the offsets are read back in at the next start.
+int steppedPitchOffset(int degrees, int delta);
+int steppedDistanceOffset(int millimetres, int delta);
+
 // The check-box images.
 QString checkBoxImage(bool on);
 
