@@ -281,6 +281,12 @@ void TestWifiText::sntpRequestReadIndependently()
     QCOMPARE(exitCode, 0);
     QCOMPARE(out.trimmed(), QByteArray("48 0 3 3 0 4 -6 0x10000 0x10000 True 0xe3a1b2c4 0"));
 
+    // The fraction: the time down to 2^-6 s, noise in the 26 bits below.
+    QCOMPARE(Sntp::transmitFraction(500, 0x0123abcdU), quint32(0x8123abcdU));
+    QCOMPARE(Sntp::transmitFraction(0, 0xffffffffU), quint32(0x03ffffffU));
+    QCOMPARE(Sntp::transmitFraction(999, 0) >> 26, quint32(63));
+    QCOMPARE(Sntp::request(seconds, 0x8123abcdU).mid(40), QByteArray::fromHex("e3a1b2c48123abcd"));
+
     QCOMPARE(Sntp::ntpSeconds(0), quint32(2208988800U));
     // After 2036-02-07 06:28:16 the NTP seconds wrap around.
     QCOMPARE(Sntp::ntpSeconds(2085978496LL + 5), quint32(5));
