@@ -83,14 +83,7 @@ int utf8At(const QByteArray& raw, int i, uint* cp)
 
 int hexValue(QChar c)
 {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    return c.unicode() < 0x80 ? decoder().hex2dec(char(c.unicode())) : -1;
 }
 
 bool invisible(uint cp)
