@@ -2,13 +2,15 @@
 # Builds the program and starts it on the desktop with the stand-in devices.
 # The device root lives in build/device-root and is kept between runs. A
 # stand-in analysis service answers uploads on 127.0.0.1:18080, a stand-in
-# time server sets the clock from 127.0.0.1:18123 and a stand-in update server
-# serves updates on 127.0.0.1:18443.
+# time server sets the clock from 127.0.0.1:18123, a stand-in update server
+# serves updates on 127.0.0.1:18443, a stand-in mail server takes mail on
+# 127.0.0.1:18465 (TLS) and 18587 (STARTTLS) and a stand-in cloud-print
+# service takes tickets on 127.0.0.1:18090. JOBS caps the parallel build jobs.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-deps.sh"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$top/build" -j"$(nproc)"
+cmake --build "$top/build" -j"${JOBS:-$(nproc)}"
 export PELORIN_ROOT="${PELORIN_ROOT:-$top/build/device-root}"
 
 ini="$PELORIN_ROOT/root/CAMCFG/device.ini"
@@ -54,7 +56,37 @@ fi
 python3 "$top/standin/tools/update-server" serve "$updates/www" --port 18443 \
     --cert "$updates/cert.pem" --key "$updates/key.pem" >/dev/null 2>&1 &
 update_service=$!
-trap 'kill "$service" "$clock" "$update_service" 2>/dev/null || true' EXIT INT TERM
+
+# The stand-in mail server, with the update server's certificate (made for
+# 127.0.0.1), keeps every message it takes as standin/mail/mailNNN.eml. Its
+# account and password are made once, in device.ini and its login file.
+mailer="$PELORIN_ROOT/standin/mail-server"
+if ! grep -q '^\[mail\]' "$ini"; then
+    mkdir -p "$mailer"
+    password=$(openssl rand -hex 16)
+    (umask 077 && printf 'screener@pelorin.test\n%s\n' "$password" > "$mailer/login")
+    printf '\n[mail]\nhost=127.0.0.1\naccount=screener@pelorin.test\npassword=%s\nssl_port=18465\nstarttls_port=18587\n' \
+        "$password" >> "$ini"
+fi
+"$top/build/standin-root/standin/bin/mail-server" --cert "$updates/cert.pem" --key "$updates/key.pem" \
+    --login "$mailer/login" --maildir "$PELORIN_ROOT/standin/mail" \
+    --ssl-port 18465 --starttls-port 18587 >/dev/null 2>&1 &
+mail_service=$!
+
+# The stand-in cloud-print service records each ticket it takes, with whether
+# its signature held, in standin/cloudprint.jsonl; its key is made once.
+printer="$PELORIN_ROOT/standin/cloud-print"
+if ! grep -q '^\[cloudprint\]' "$ini"; then
+    mkdir -p "$printer"
+    key=$(openssl rand -hex 16)
+    (umask 077 && printf '%s\n' "$key" > "$printer/key")
+    printf '\n[cloudprint]\nbase=http://127.0.0.1:18090\nmember_code=%s\nkey=%s\n' \
+        "$(openssl rand -hex 16)" "$key" >> "$ini"
+fi
+"$top/build/standin-root/standin/bin/cloud-print" --port 18090 --key-file "$printer/key" \
+    --record "$PELORIN_ROOT/standin/cloudprint.jsonl" >/dev/null 2>&1 &
+print_service=$!
+trap 'kill "$service" "$clock" "$update_service" "$mail_service" "$print_service" 2>/dev/null || true' EXIT INT TERM
 
 cd "$top/build"
 # Text sizes as on the device's screen.
