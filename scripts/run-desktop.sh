@@ -57,33 +57,37 @@ python3 "$top/standin/tools/update-server" serve "$updates/www" --port 18443 \
     --cert "$updates/cert.pem" --key "$updates/key.pem" >/dev/null 2>&1 &
 update_service=$!
 
+# A random secret kept owner-only in the file $1, made on the first call.
+secret()
+{
+    if [ ! -f "$1" ]; then
+        mkdir -p "$(dirname "$1")"
+        (umask 077 && openssl rand -hex 16 > "$1")
+    fi
+    cat "$1"
+}
+
 # The stand-in mail server, with the update server's certificate (made for
-# 127.0.0.1), keeps every message it takes as standin/mail/mailNNN.eml. Its
-# account and password are made once, in device.ini and its login file.
-mailer="$PELORIN_ROOT/standin/mail-server"
+# 127.0.0.1), keeps every message it takes as standin/mail/mailNNN.eml.
+mail_account=screener@pelorin.test
+mail_password="$PELORIN_ROOT/standin/mail-server/password"
 if ! grep -q '^\[mail\]' "$ini"; then
-    mkdir -p "$mailer"
-    password=$(openssl rand -hex 16)
-    (umask 077 && printf 'screener@pelorin.test\n%s\n' "$password" > "$mailer/login")
-    printf '\n[mail]\nhost=127.0.0.1\naccount=screener@pelorin.test\npassword=%s\nssl_port=18465\nstarttls_port=18587\n' \
-        "$password" >> "$ini"
+    printf '\n[mail]\nhost=127.0.0.1\naccount=%s\npassword=%s\nssl_port=18465\nstarttls_port=18587\n' \
+        "$mail_account" "$(secret "$mail_password")" >> "$ini"
 fi
 "$top/build/standin-root/standin/bin/mail-server" --cert "$updates/cert.pem" --key "$updates/key.pem" \
-    --login "$mailer/login" --maildir "$PELORIN_ROOT/standin/mail" \
+    --account "$mail_account" --password-file "$mail_password" --maildir "$PELORIN_ROOT/standin/mail" \
     --ssl-port 18465 --starttls-port 18587 >/dev/null 2>&1 &
 mail_service=$!
 
 # The stand-in cloud-print service records each ticket it takes, with whether
-# its signature held, in standin/cloudprint.jsonl; its key is made once.
-printer="$PELORIN_ROOT/standin/cloud-print"
+# its signature held, in standin/cloudprint.jsonl.
+print_key="$PELORIN_ROOT/standin/cloud-print/key"
 if ! grep -q '^\[cloudprint\]' "$ini"; then
-    mkdir -p "$printer"
-    key=$(openssl rand -hex 16)
-    (umask 077 && printf '%s\n' "$key" > "$printer/key")
     printf '\n[cloudprint]\nbase=http://127.0.0.1:18090\nmember_code=%s\nkey=%s\n' \
-        "$(openssl rand -hex 16)" "$key" >> "$ini"
+        "$(openssl rand -hex 16)" "$(secret "$print_key")" >> "$ini"
 fi
-"$top/build/standin-root/standin/bin/cloud-print" --port 18090 --key-file "$printer/key" \
+"$top/build/standin-root/standin/bin/cloud-print" --port 18090 --key-file "$print_key" \
     --record "$PELORIN_ROOT/standin/cloudprint.jsonl" >/dev/null 2>&1 &
 print_service=$!
 trap 'kill "$service" "$clock" "$update_service" "$mail_service" "$print_service" 2>/dev/null || true' EXIT INT TERM
