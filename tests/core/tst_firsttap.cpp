@@ -83,6 +83,11 @@ void TestFirstTap::keyboardOnEveryStart()
         }
         QVERIFY2(display.contains('\n'), xserver.readAllStandardError().constData());
         env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
+        // libxkbcommon-x11 gives strndup a keymap name without a NUL (legal:
+        // strndup reads at most n bytes), which strict string checks of the
+        // sanitized build take for an overflow.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
     }
     env.insert("QT_QPA_PLATFORM", platform);
     env.insert("QT_PLUGIN_PATH", QStringLiteral(PELORIN_FIRSTTAP_PLUGINS));
