@@ -61,9 +61,12 @@ bool parseReply(const QByteArray& reply, const QByteArray& sentRequest, qint64* 
 
 Window plausibleWindow()
 {
+    // The release date of this version, 2026-12-01 00:00 UTC, fixed in the
+    // source so that a build reproduces itself.
+    constexpr qint64 kReleaseDate = 1796083200;
     // 20 years of 365.25 days.
     constexpr qint64 kTwentyYears = 20LL * 36525 * 86400 / 100;
-    return Window{PELORIN_BUILD_EPOCH, PELORIN_BUILD_EPOCH + kTwentyYears};
+    return Window{kReleaseDate, kReleaseDate + kTwentyYears};
 }
 
 bool inWindow(qint64 unixTime, const Window& window)

@@ -32,7 +32,7 @@ quint32 transmitFraction(int milliseconds, quint32 noise);
 // non-zero transmit timestamp. *unixTime gets the server's transmit seconds.
 bool parseReply(const QByteArray& reply, const QByteArray& sentRequest, qint64* unixTime);
 
-// Times a reply may set: from the program's build date to 20 years after it.
+// Times a reply may set: from the program's release date to 20 years after it.
 // Anything outside is a lying or broken server, whatever its format.
 struct Window
 {
