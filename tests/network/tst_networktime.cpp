@@ -78,7 +78,7 @@ QJsonObject junk(const QByteArray& bytes)
     return QJsonObject{{"junk", QString::fromLatin1(bytes.toHex())}};
 }
 
-// A time a day after the build date: inside the window network time accepts.
+// A time a day after the release date: inside the window network time accepts.
 qint64 plausibleTime()
 {
     return Sntp::plausibleWindow().from + 86400;
@@ -169,8 +169,8 @@ void TestNetworkTime::exchange_data()
     QTest::newRow("forged: our second echoed, not our fraction") << QJsonArray{answer(4, 2, tx, 0, "seconds")}
                                                                 << false << qint64(0);
     QTest::newRow("no reply") << QJsonArray{} << false << qint64(0);
-    // Times no honest server sends: before the build date or 20 years after it.
-    QTest::newRow("DD 00 00 00: 2017, before the build date") << QJsonArray{answer(4, 2, 0xDD000000LL)} << false
+    // Times no honest server sends: before the release date or 20 years after it.
+    QTest::newRow("DD 00 00 00: 2017, before the release date") << QJsonArray{answer(4, 2, 0xDD000000LL)} << false
                                                              << qint64(0);
     QTest::newRow("80 00 00 00: 1968") << QJsonArray{answer(4, 2, 0x80000000LL)} << false << qint64(0);
     QTest::newRow("7f ff ff ff: 2104") << QJsonArray{answer(4, 2, 0x7fffffffLL)} << false << qint64(0);

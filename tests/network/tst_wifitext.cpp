@@ -412,7 +412,7 @@ void TestWifiText::sntpPickReply()
     QVERIFY(Sntp::pickReply({first, lying}, req, &t, around2017));
     QCOMPARE(t, qint64(1498775936));
 
-    // The window of the device: the build date to 20 years after it.
+    // The window of the device: the release date to 20 years after it.
     const Sntp::Window w = Sntp::plausibleWindow();
     QVERIFY(w.from > 1700000000 && w.from <= QDateTime::currentSecsSinceEpoch());
     QCOMPARE(w.to - w.from, qint64(631152000));
