@@ -38,6 +38,8 @@ void CameraThread::run()
                 emit camera_thread_signal(0);
                 bFinishFlag = false;
             } else if (g_pData->m_bPreviewRequest) {
+                // The driver marks the frames the LEDs lit with odd values.
+                g_pData->m_bPreviewLit = g_pData->m_nFrameMarker % 2 == 1;
                 preview.start(static_cast<const unsigned char*>(g_pData->m_pFrameVir.load()), !encode);
                 previewStarted = true;
                 bFinishFlag = true;

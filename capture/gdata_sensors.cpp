@@ -1,6 +1,7 @@
 // The hub's aiming sensors, infrared flash, screen power and power readings.
 #include "core/gdata.h"
 
+#include "capture/rangingkit.h"
 #include "capture/sensors_devices.h"
 #include "capture/sensors_pitchfilter.h"
 #include "core/devicepath.h"
@@ -84,40 +85,38 @@ int GData::initRangingSensor(int bus, unsigned char address)
     ProcessRun::run(QStringLiteral("rmmod"), {QStringLiteral("vl53l1")}, 10000);
 
     qDebug("I2C Bus number is %d", bus);
-    IRangingKit& kit = rangingKit();
     const uint16_t dev = uint16_t(m_nRangingDev.load());
-    if (kit.i2cInit(dev, bus, address) < 0)
+    if (VL53L1X_UltraLite_Linux_I2C_Init(dev, bus, address) < 0)
         return -1;
 
     uint16_t id = 0;
-    kit.readWord(dev, kRangingModelIdRegister, &id);
+    VL53L1_RdWord(dev, kRangingModelIdRegister, &id);
     qDebug("VL53L1X: %X", unsigned(id));
 
     uint8_t booted = 0;
     for (int attempt = 0;; ++attempt) {
-        kit.bootState(dev, &booted);
+        VL53L1X_BootState(dev, &booted);
         if (booted)
             break;
         if (attempt + 1 >= kBootAttempts) {
             qDebug("Chip did not boot");
             return kBootTimedOut;
         }
-        kit.waitMs(dev, 200);
+        VL53L1_WaitMs(dev, 200);
     }
     qDebug("Chip booted");
 
-    int status = kit.sensorInit(dev);
-    status += kit.setDistanceMode(dev, 1);
-    status += kit.setTimingBudgetInMs(dev, 100);
-    status += kit.setInterMeasurementInMs(dev, 100);
-    status += kit.startRanging(dev);
+    int status = VL53L1X_SensorInit(dev);
+    status += VL53L1X_SetDistanceMode(dev, 1);
+    status += VL53L1X_SetTimingBudgetInMs(dev, 100);
+    status += VL53L1X_SetInterMeasurementInMs(dev, 100);
+    status += VL53L1X_StartRanging(dev);
     return status;
 }
 
 int GData::getDistance()
 {
     static unsigned char errorCount = 0;
-    IRangingKit& kit = rangingKit();
     if (!m_bRangingReady) {
         const int r = initRangingSensor(0, 0x29);
         qDebug("RangingSensor init ret: %d", r);
@@ -129,7 +128,7 @@ int GData::getDistance()
 
     uint8_t ready = 0;
     for (int i = 0; i < kDataReadyTries; ++i) {
-        kit.checkForDataReady(dev, &ready);
+        VL53L1X_CheckForDataReady(dev, &ready);
         if (ready)
             break;
         QThread::msleep(50);
@@ -138,7 +137,7 @@ int GData::getDistance()
         ++errorCount;
         qDebug("VL53L1X data not ready: %d", int(errorCount));
         if (errorCount > kMissesBeforeReinit) {
-            kit.i2cDeinit();
+            VL53L1X_UltraLite_Linux_I2C_Deinit();
             m_bRangingReady = false;
             qDebug("Reinit I2C...");
         }
@@ -146,14 +145,14 @@ int GData::getDistance()
     }
 
     errorCount = 0;
-    RangingResult result;
-    kit.getResult(dev, &result);
+    RangingKitResult result{};
+    VL53L1X_GetResult(dev, &result);
     qDebug("Status = %2d, dist = %5d, Ambient = %02d, Signal = %02d, #ofSpads = %5d", int(result.status),
            int(result.distanceMm), int(result.ambientRate), int(result.signalRate), int(result.spads));
     const int d = result.status != 0 ? 1875 : int(result.distanceMm) - 125;
     const int distance = (d + m_nDistanceOffset + 5) / 10;
     qDebug("result: %d", distance);
-    kit.clearInterrupt(dev);
+    VL53L1X_ClearInterrupt(dev);
     return distance;
 }
 

@@ -1,16 +1,11 @@
-// Device build: the board's motion-sensor, flash and display drivers, and the
-// time-of-flight sensor spoken to over the I2C character device.
+// Device build: the board's motion-sensor, flash and display drivers.
 #include "capture/sensors_devices.h"
 #include "core/devicepath.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QList>
-#include <QThread>
 
 #include <cstring>
 #include <fcntl.h>
-#include <linux/i2c-dev.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -57,191 +52,11 @@ private:
     int m_fd = -1;
 };
 
-// Registers of the ranging sensor used here (16-bit index, big-endian data).
-enum : uint16_t {
-    RegGpioMuxCtrl = 0x0030,
-    RegGpioStatus = 0x0031,
-    RegIntermeasurementPeriod = 0x006C,
-    RegInterruptClear = 0x0086,
-    RegModeStart = 0x0087,
-    RegRangeStatus = 0x0089,
-    RegSpads = 0x008C,
-    RegAmbientRate = 0x0090,
-    RegDistance = 0x0096,
-    RegSignalRate = 0x0098,
-    RegOscCalibrate = 0x00DE,
-    RegSystemStatus = 0x00E5,
-};
-
-class I2cRangingKit : public IRangingKit
-{
-public:
-    int i2cInit(uint16_t, int bus, uint8_t address) override
-    {
-        i2cDeinit();
-        const QByteArray path = devicePath("/dev/i2c-") + QByteArray::number(bus);
-        m_fd = ::open(path.constData(), O_RDWR);
-        if (m_fd < 0)
-            return -1;
-        if (::ioctl(m_fd, I2C_SLAVE, long(address)) < 0) {
-            i2cDeinit();
-            return -1;
-        }
-        return 0;
-    }
-    int i2cDeinit() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        return 0;
-    }
-    int readWord(uint16_t, uint16_t index, uint16_t* value) override
-    {
-        unsigned char b[2] = {};
-        const int s = readRegs(index, b, 2);
-        *value = uint16_t((b[0] << 8) | b[1]);
-        return s;
-    }
-    int bootState(uint16_t, uint8_t* booted) override
-    {
-        unsigned char b = 0;
-        const int s = readRegs(RegSystemStatus, &b, 1);
-        *booted = b & 0x01;
-        return s;
-    }
-    int waitMs(uint16_t, int ms) override
-    {
-        QThread::msleep(ulong(ms));
-        return 0;
-    }
-    int sensorInit(uint16_t dev) override
-    {
-        int s = applyBoardSettings("init");
-        // One measurement to settle the chip's calibration, then stop.
-        s += clearInterrupt(dev);
-        s += writeByte(RegModeStart, 0x40);
-        uint8_t ready = 0;
-        for (int i = 0; i < 100 && !ready; ++i) {
-            s += checkForDataReady(dev, &ready);
-            if (!ready)
-                waitMs(dev, 2);
-        }
-        s += clearInterrupt(dev);
-        s += writeByte(RegModeStart, 0x00);
-        return ready ? s : s + 1;
-    }
-    int setDistanceMode(uint16_t, uint16_t mode) override
-    {
-        return applyBoardSettings("distance-mode-" + QByteArray::number(mode));
-    }
-    int setTimingBudgetInMs(uint16_t, uint16_t ms) override
-    {
-        return applyBoardSettings("timing-budget-" + QByteArray::number(ms));
-    }
-    int setInterMeasurementInMs(uint16_t dev, uint32_t ms) override
-    {
-        uint16_t osc = 0;
-        int s = readWord(dev, RegOscCalibrate, &osc);
-        osc &= 0x03FF;
-        const uint32_t period = uint32_t(double(osc) * double(ms) * 1.075);
-        unsigned char b[4] = {uint8_t(period >> 24), uint8_t(period >> 16), uint8_t(period >> 8), uint8_t(period)};
-        s += writeRegs(RegIntermeasurementPeriod, b, 4);
-        return s;
-    }
-    int startRanging(uint16_t) override { return writeByte(RegModeStart, 0x40); }
-    int checkForDataReady(uint16_t, uint8_t* ready) override
-    {
-        unsigned char mux = 0, status = 0;
-        int s = readRegs(RegGpioMuxCtrl, &mux, 1);
-        s += readRegs(RegGpioStatus, &status, 1);
-        const uint8_t polarity = (mux & 0x10) ? 0 : 1;
-        *ready = (status & 0x01) == polarity ? 1 : 0;
-        return s;
-    }
-    int getResult(uint16_t dev, RangingResult* result) override
-    {
-        unsigned char status = 0;
-        uint16_t spads = 0, ambient = 0, distance = 0, signal = 0;
-        int s = readRegs(RegRangeStatus, &status, 1);
-        s += readWord(dev, RegSpads, &spads);
-        s += readWord(dev, RegAmbientRate, &ambient);
-        s += readWord(dev, RegDistance, &distance);
-        s += readWord(dev, RegSignalRate, &signal);
-        // The device reports 9 for a valid range; every other code is a failed one.
-        const uint8_t raw = status & 0x1F;
-        result->status = raw == 9 ? 0 : (raw == 0 ? 255 : raw);
-        result->spads = uint16_t(spads >> 8);
-        result->ambientRate = uint16_t(ambient * 8);
-        result->distanceMm = distance;
-        result->signalRate = uint16_t(signal * 8);
-        return s;
-    }
-    int clearInterrupt(uint16_t) override { return writeByte(RegInterruptClear, 0x01); }
-
-private:
-    // Register writes of one setting from the board's sensor file
-    // "/etc/tof-sensor.conf": lines "<setting> <register> <byte>..." in hex,
-    // for "init", "distance-mode-<n>" and "timing-budget-<ms>". A setting the
-    // file does not have fails with status 1.
-    int applyBoardSettings(const QByteArray& setting)
-    {
-        QFile file(DevicePath::path(QStringLiteral("/etc/tof-sensor.conf")));
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        int status = 0;
-        bool found = false;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QList<QByteArray> v = line.simplified().split(' ');
-            if (v.size() < 3 || v[0] != setting || v.size() > 8)
-                continue;
-            found = true;
-            bool ok = false;
-            const uint16_t index = uint16_t(v[1].toUInt(&ok, 16));
-            unsigned char data[6];
-            for (int i = 2; i < v.size(); ++i)
-                data[i - 2] = uint8_t(v[i].toUInt(nullptr, 16));
-            status += ok ? writeRegs(index, data, v.size() - 2) : 1;
-        }
-        return found ? status : 1;
-    }
-
-    int readRegs(uint16_t index, unsigned char* data, int n)
-    {
-        const unsigned char idx[2] = {uint8_t(index >> 8), uint8_t(index)};
-        if (m_fd < 0 || ::write(m_fd, idx, 2) != 2 || ::read(m_fd, data, size_t(n)) != n)
-            return -13;
-        return 0;
-    }
-    int writeRegs(uint16_t index, const unsigned char* data, int n)
-    {
-        unsigned char buf[8] = {uint8_t(index >> 8), uint8_t(index)};
-        std::memcpy(buf + 2, data, size_t(n));
-        if (m_fd < 0 || ::write(m_fd, buf, size_t(n + 2)) != n + 2)
-            return -13;
-        return 0;
-    }
-    int writeByte(uint16_t index, uint8_t v) { return writeRegs(index, &v, 1); }
-    int writeWord(uint16_t index, uint16_t v)
-    {
-        const unsigned char b[2] = {uint8_t(v >> 8), uint8_t(v)};
-        return writeRegs(index, b, 2);
-    }
-
-    int m_fd = -1;
-};
-
 } // namespace
 
 std::unique_ptr<IMotionSensor> createMotionSensor()
 {
     return std::make_unique<QmiMotionSensor>();
-}
-
-IRangingKit& rangingKit()
-{
-    static I2cRangingKit kit;
-    return kit;
 }
 
 bool flashDeviceWrite(const char (&bytes)[4])

@@ -1,19 +1,29 @@
 #include "core/fonts.h"
 
-#include <QByteArray>
 #include <QFile>
 
 #include <fontconfig/fontconfig.h>
 
-bool pelorinInstallFontAliases()
+QByteArray pelorinFontAliases()
 {
     QFile file(QStringLiteral(":/files/fonts.conf"));
     if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool pelorinLoadFontAliases(const QByteArray& conf)
+{
+    if (conf.isEmpty())
         return false;
-    const QByteArray conf = file.readAll();
     FcConfig* config = FcConfigGetCurrent();
     if (!config)
         return false;
     return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(conf.constData()), FcTrue)
         == FcTrue;
+}
+
+bool pelorinInstallFontAliases()
+{
+    return pelorinLoadFontAliases(pelorinFontAliases());
 }

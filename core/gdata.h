@@ -41,8 +41,8 @@ struct WifiLists
     QStringList m_strListSavedSSID;
     QString m_strConnectedSSID;
     // The names' own bytes, beside the names shown: entry i belongs to entry
-    // i of m_strListWifiSSID or m_strListSavedSSID. A name that is not UTF-8,
-    // holds a zero byte or has blanks at its ends is joined by these.
+    // i of m_strListWifiSSID or m_strListSavedSSID. Rows, marks and joins go
+    // by these; the names shown spell them out.
     QList<QByteArray> m_listWifiSSIDBytes;
     QList<QByteArray> m_listSavedSSIDBytes;
     QByteArray m_baConnectedSSID;
@@ -149,6 +149,10 @@ public:
     bool saveTestResult();
     QString readTestResult();
     bool saveDeleteResult(QString& text);
+    // The history file's bytes as stored ("" when it cannot be read), and
+    // its rewrite with the given bytes.
+    QByteArray readTestRecords();
+    bool saveDeleteResult(const QByteArray& bytes);
     bool getSensorCalibrationData(sensor_calibrate_data_t& data);
     bool setSensorCalibrationData(sensor_calibrate_data_t data);
     bool backupSensorCalibrationData();
@@ -162,8 +166,8 @@ public:
     // ---- Wi-Fi and network time
     QString getWIFIInfo();
     void getRSSI();
-    // ssid is a name as shown (m_strListWifiSSID, m_strListSavedSSID); its
-    // bytes are taken from the lists, so the network joined is the one shown.
+    // ssid is a name as shown (m_strListWifiSSID, m_strListSavedSSID): it
+    // spells its bytes out, so the network joined is the one shown.
     bool addWIFI(QString ssid, QString psk);
     bool switchWIFI(QString ssid);
     bool deleteWIFI(QString ssid);
@@ -171,8 +175,7 @@ public:
     bool addWIFIBytes(const QByteArray& ssid, QString psk);
     bool switchWIFIBytes(const QByteArray& ssid);
     bool deleteWIFIBytes(const QByteArray& ssid);
-    // The bytes of a name as shown: from the saved list, then the scan list;
-    // a name in neither is taken as UTF-8.
+    // The bytes of a name as shown (WifiText::shownNameBytes).
     QByteArray wifiNameBytes(const QString& ssid) const;
     bool updateTimeFromeWeb();
     void timerInternetTime();
@@ -285,6 +288,8 @@ public:
     std::atomic<int> m_nFrameMarker{0};
     CaptureStateCell m_nCaptureState{CaptureIdle};
     std::atomic<bool> m_bPreviewRequest{false};
+    // The frame of the last preview was lit by the infrared LEDs.
+    std::atomic<bool> m_bPreviewLit{false};
     std::atomic<int> m_nRSSI{0};
     std::atomic<int> m_nRecordStartTime{0};
     std::atomic<int> m_nDistance{0};

@@ -235,7 +235,9 @@ private:
             m_line.chop(1);
         const QByteArray line = std::move(m_line);
         m_line = QByteArray();
-        if (header && ++m_headerLines > m_limits.maxHeaderLines + 1) {
+        // The status line and each header line count; the blank line ending
+        // the block does not.
+        if (header && !line.isEmpty() && ++m_headerLines > m_limits.maxHeaderLines + 1) {
             fail(QNetworkReply::ProtocolFailure, QStringLiteral("too many header lines"));
             return used;
         }
@@ -288,6 +290,7 @@ private:
         m_state = Headers;
         m_length = -1;
         m_chunked = false;
+        m_transferCodings.clear();
         m_encoding.clear();
     }
 
@@ -306,7 +309,11 @@ private:
             else
                 m_length = n;
         } else if (name == "transfer-encoding") {
-            m_chunked = value.toLower().trimmed().endsWith("chunked");
+            for (const QByteArray& coding : value.toLower().split(',')) {
+                const QByteArray c = coding.trimmed();
+                if (!c.isEmpty())
+                    m_transferCodings << c;
+            }
         } else if (name == "content-encoding") {
             m_encoding = value.toLower();
         }
@@ -323,16 +330,40 @@ private:
             m_state = StatusLine;
             return;
         }
-        if (m_encoding.isEmpty() || m_encoding == "identity") {
-            m_decoder.setKind(BodyDecoder::Identity);
-        } else if (m_encoding == "gzip" || m_encoding == "x-gzip") {
-            m_decoder.setKind(BodyDecoder::Gzip);
-        } else if (m_encoding == "deflate") {
-            m_decoder.setKind(BodyDecoder::Deflate);
-        } else {
+        // Transfer codings: chunked last, at most one compression before it.
+        QList<QByteArray> codings = m_transferCodings;
+        m_chunked = !codings.isEmpty() && codings.last() == "chunked";
+        if (m_chunked)
+            codings.removeLast();
+        BodyDecoder::Kind transferKind = BodyDecoder::Identity;
+        for (const QByteArray& c : qAsConst(codings)) {
+            BodyDecoder::Kind kind = BodyDecoder::Identity;
+            if (!compression(c, &kind)) {
+                fail(QNetworkReply::ProtocolFailure, QStringLiteral("unknown transfer coding"));
+                return;
+            }
+            if (kind == BodyDecoder::Identity)
+                continue;
+            if (transferKind != BodyDecoder::Identity) {
+                fail(QNetworkReply::ProtocolFailure, QStringLiteral("more than one compression"));
+                return;
+            }
+            transferKind = kind;
+        }
+        BodyDecoder::Kind contentKind = BodyDecoder::Identity;
+        if (!compression(m_encoding, &contentKind)) {
             fail(QNetworkReply::ProtocolFailure, QStringLiteral("unknown content encoding"));
             return;
         }
+        if (transferKind != BodyDecoder::Identity && contentKind != BodyDecoder::Identity) {
+            fail(QNetworkReply::ProtocolFailure, QStringLiteral("more than one compression"));
+            return;
+        }
+        m_decoder.setKind(transferKind != BodyDecoder::Identity ? transferKind : contentKind);
+        // A compression without chunked after it: the body runs until the
+        // connection closes, whatever length is announced.
+        if (transferKind != BodyDecoder::Identity && !m_chunked)
+            m_length = -1;
         if (m_status == 204 || m_status == 304) {
             m_state = Done;
         } else if (m_chunked) {
@@ -350,6 +381,21 @@ private:
             m_left = -1;
             m_state = Body;
         }
+    }
+
+    // The decoder for a content or transfer coding; false for one that is
+    // not decoded here.
+    static bool compression(const QByteArray& coding, BodyDecoder::Kind* kind)
+    {
+        if (coding.isEmpty() || coding == "identity")
+            *kind = BodyDecoder::Identity;
+        else if (coding == "gzip" || coding == "x-gzip")
+            *kind = BodyDecoder::Gzip;
+        else if (coding == "deflate")
+            *kind = BodyDecoder::Deflate;
+        else
+            return false;
+        return true;
     }
 
     void chunkSize(const QByteArray& line)
@@ -426,6 +472,7 @@ private:
     bool m_tooLarge = false;
     qint64 m_length = -1;
     bool m_chunked = false;
+    QList<QByteArray> m_transferCodings;
     QByteArray m_encoding;
     qint64 m_left = -1;
     qint64 m_rawBody = 0;
@@ -584,6 +631,9 @@ void Exchange::start(int timeoutMs)
     auto finish = [this]() {
         if (d->finished)
             return;
+        // A reply is an answer only to a request the peer could have read
+        // whole: every byte of it handed to the system.
+        const bool requestSent = d->sendStage == 3 && d->socket && d->socket->bytesToWrite() == 0;
         d->silence(this);
         Outcome& o = d->out;
         ReplyParser& parser = d->parser;
@@ -592,6 +642,9 @@ void Exchange::start(int timeoutMs)
         if (o.timedOut) {
             o.error = QNetworkReply::OperationCanceledError;
             o.reason = QStringLiteral("time-out");
+        } else if (parser.state() == ReplyParser::Done && o.error == 0 && !requestSent) {
+            o.error = QNetworkReply::ProtocolFailure;
+            o.reason = QStringLiteral("reply before the whole request was sent");
         } else if (parser.state() == ReplyParser::Done && o.error == 0) {
             o.answered = true;
             o.status = parser.status();

@@ -17,12 +17,17 @@ int main(int argc, char* argv[])
 {
     // Before any thread starts: they all inherit the program's processors.
     HardwareCores::keepProgramOff();
+    // Qt takes the first thread that makes a Qt object for its main thread,
+    // and runs the application's event filters only there: this thread makes
+    // the first one (reading the aliases) before any other thread starts.
+    pelorinInitResources();
+    const QByteArray fontAliases = pelorinFontAliases();
     // Fontconfig reads some fifty files of its own before the aliases load;
     // nothing resolves a font before the application stands, so that runs
-    // beside the platform's connection.
-    std::future<bool> fonts = std::async(std::launch::async, pelorinInstallFontAliases);
+    // beside the platform's connection, on a thread that calls no Qt.
+    std::future<bool> fonts
+        = std::async(std::launch::async, [fontAliases] { return pelorinLoadFontAliases(fontAliases); });
     DeviceRoot::prepare();
-    pelorinInitResources();
     // The window paints in software only: no OpenGL library is loaded for
     // its native window.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);

@@ -1,6 +1,6 @@
-// Requests arriving on the Wi-Fi service's "ConnectServer" socket, read in
-// pieces of the sizes the input picks (at most a line's worth at a time, as
-// the service reads them).
+// Requests arriving on the Wi-Fi service's "ConnectServer" socket: each read
+// is one request, of the sizes the input picks (up to one byte over the
+// limit, as the service reads them).
 #include "network/wifiservice/wifiobject.h"
 #include "fuzz/fuzzsupport.h"
 
@@ -9,24 +9,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    QByteArray buffer;
     while (in.remaining_bytes() > 0) {
-        const size_t piece = in.ConsumeIntegralInRange<size_t>(1, 4098);
+        const size_t piece = in.ConsumeIntegralInRange<size_t>(1, WifiObject::kMaxRequest + 1);
         const std::string bytes = in.ConsumeBytesAsString(piece);
-        buffer.append(bytes.data(), int(bytes.size()));
-        QList<QByteArray> lines;
-        const bool fits = WifiObject::takeRequestLines(buffer, &lines);
-        for (const QByteArray& line : qAsConst(lines)) {
-            if (line.contains('\n'))
-                Fuzz::fail("request line holds a line feed");
-        }
-        if (!fits) {
-            // The service ends this connection; the next one starts empty.
-            buffer.clear();
+        const QByteArray message(bytes.data(), int(bytes.size()));
+        WifiObject::Request r;
+        if (!WifiObject::readRequest(message, &r))
             continue;
-        }
-        if (buffer.contains('\n'))
-            Fuzz::fail("a complete line was left in the buffer");
+        if (message.size() > WifiObject::kMaxRequest)
+            Fuzz::fail("request over the limit accepted");
+        if (r.op.contains('|') || r.ssid.contains('|') || r.argument.contains('|'))
+            Fuzz::fail("a field holds the separator");
+        if (!message.startsWith(r.op + '|' + r.ssid + '|' + r.argument))
+            Fuzz::fail("fields are not the request's own bytes");
     }
     return 0;
 }

@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const WifiText::ScanEntry& e : WifiText::parseScanResults(text)) {
         if (e.ssid.isEmpty())
             Fuzz::fail("scan entry without a name");
+        if (WifiText::shownNameBytes(e.ssid) != e.raw)
+            Fuzz::fail("shown name does not spell its bytes");
         checkSsidValue(e.ssid);
     }
     const WifiText::Status status = WifiText::parseStatus(text);

@@ -8,7 +8,11 @@ Step next(int count, bool previewing, bool held)
     if (!previewing || !held)
         return step;
     step.count = count + 1;
-    step.start = step.count > kHeldTicks;
+    // A start uses the held ticks up, whether or not the recording begins.
+    if (step.count > kHeldTicks) {
+        step.start = true;
+        step.count = 0;
+    }
     return step;
 }
 

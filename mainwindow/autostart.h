@@ -14,7 +14,9 @@ struct Step
     bool start = false;
 };
 
-// The count after one tick, and whether the recording starts now.
+// The count after one tick, and whether the recording starts now. A start
+// counts again from 0: a recording that could not begin (no video file) is
+// tried again only after as many held ticks again.
 Step next(int count, bool previewing, bool held);
 
 // Countdown shown while recording, from the seconds since the pass began:

@@ -12,7 +12,14 @@ bool hasRecordSeparator(const QString& text)
     return false;
 }
 
-Result check(const QString& nameText, const QStringList& placeholders, bool clockSynced, const QString& dateText)
+QDate birthdayFrom(const QString& dateText, const QDate& today)
+{
+    const QDate date = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() && date <= today ? date : QDate();
+}
+
+Result check(const QString& nameText, const QStringList& placeholders, bool clockSynced, const QString& dateText,
+             const QDate& today)
 {
     Result r;
     const QString name = nameText.trimmed();
@@ -30,7 +37,7 @@ Result check(const QString& nameText, const QStringList& placeholders, bool cloc
         return r;
     }
     r.birthdayRead = true;
-    r.birthday = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
+    r.birthday = birthdayFrom(dateText, today);
     if (!r.birthday.isValid())
         r.failure = InvalidBirthday;
     return r;

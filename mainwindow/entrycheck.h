@@ -19,13 +19,19 @@ struct Result
 {
     Failure failure = Passed;
     QString name;      // the child's name to keep ("" when refused)
-    QDate birthday;    // parsed from the date text (invalid when it is not a date)
+    QDate birthday;    // parsed from the date text (invalid when it is not a date or is after today)
     bool birthdayRead = false;  // the date text was looked at
 };
 
 // nameText and dateText as the fields hold them; placeholders are the texts
-// the name field shows while nothing was typed (in any language).
-Result check(const QString& nameText, const QStringList& placeholders, bool clockSynced, const QString& dateText);
+// the name field shows while nothing was typed (in any language); today is
+// the date the device shows.
+Result check(const QString& nameText, const QStringList& placeholders, bool clockSynced, const QString& dateText,
+             const QDate& today);
+
+// The birthday of a date text "yyyy-MM-dd": invalid when the text is no date
+// or the day is after today.
+QDate birthdayFrom(const QString& dateText, const QDate& today);
 
 // ",", "|", CR, LF or NUL: the record's separators and line ends.
 bool hasRecordSeparator(const QString& text);

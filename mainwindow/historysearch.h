@@ -1,40 +1,57 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
-// The history screens' reading of the history file text: one line per test,
-// "name,sex,birthday|time,values..."; the part before the first "|" is the
-// record key of a person.
+// The history screens' reading of the history file's bytes: one line per
+// test, "name,sex,birthday|time,values..."; the part before the first "|" is
+// the record key of a person. Every field is shown cut to
+// HistoryRecords::kFieldBytes; keys are matched on their stored bytes.
 namespace HistorySearch {
 
+// The persons a search found, sorted as the keys' texts compare (QString
+// order): each row's stored key.
+class Persons
+{
+public:
+    int size() const { return m_rows.size(); }
+    QByteArray key(int row) const;
+    // Part 0, 1 or 2 of the row's key (name, sex, birthday) as shown.
+    QString column(int row, int part) const;
+
+private:
+    friend Persons keys(QByteArray history, const QString& search);
+    QByteArray m_keys;  // the keys' bytes, one after another
+    QVector<QPair<int, int>> m_rows;  // offset and size in m_keys
+};
+
+// The readers below take the file's bytes by value: moved in, they are read
+// in place.
+
 // Distinct keys that contain the search text (case-sensitive; an empty text
-// matches every key), in QString order. Lines without "|" or whose key has
-// fewer than three parts are left out.
-QStringList keys(const QString& history, const QString& search);
-
-// Columns 1 to 3 of a person row: the key's first three comma-separated
-// parts (missing ones empty).
-QStringList keyColumns(const QString& key);
-
-// The key of a person row, from its three columns.
-QString rowKey(const QString& name, const QString& sex, const QString& birthday);
+// matches every key). Lines without "|" or whose key has fewer than three
+// parts are left out.
+Persons keys(QByteArray history, const QString& search);
 
 // The nine cells of one line's values (time, OD SPH, OD CYL, OD AXIS, OS SPH,
 // OS CYL, OS AXIS, PD, result) from 9, 8 or 6 values, a missing value given
 // as na; any other count gives no cells.
-QStringList valueCells(const QString& values, const QString& na);
+QStringList valueCells(const QByteArray& values, const QString& na);
 
-// The value texts of one person's tests, newest first.
-QStringList detailValues(const QString& history, const QString& name, const QString& sex, const QString& birthday);
+// The value bytes of the tests of the person whose key is given (its first
+// three parts matched), newest first.
+QList<QByteArray> detailValues(QByteArray history, const QByteArray& key);
 
 // The history without the lines whose key is one of keys, and without empty
-// lines; every kept line ends in "\n".
-QString withoutKeys(const QString& history, const QStringList& keys);
+// lines; every kept line keeps its bytes and ends in "\n".
+QByteArray withoutKeys(QByteArray history, const QList<QByteArray>& keys);
 
 // The mailed table of the tests of the given persons, in file order; every
 // cell's text HTML-escaped.
-QString exportTable(const QString& history, const QStringList& keys);
+QString exportTable(QByteArray history, const QList<QByteArray>& keys);
 
 } // namespace HistorySearch
 

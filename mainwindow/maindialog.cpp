@@ -2,6 +2,7 @@
 
 #include "core/camcfg.h"
 #include "core/gdata.h"
+#include "mainwindow/entrycheck.h"
 #include "mainwindow/firstpaint.h"
 #include "mainwindow/formstyle.h"
 #include "mainwindow/mainpages.h"
@@ -253,7 +254,7 @@ void MainDialog::storeEmailAddress()
 
 void MainDialog::storeBirthday()
 {
-    g_pData->m_dateBirthday = QDate::fromString(m_pUi->editDate->text(), QStringLiteral("yyyy-MM-dd"));
+    g_pData->m_dateBirthday = EntryCheck::birthdayFrom(m_pUi->editDate->text(), g_pData->getLocalTime().date());
     if (!g_pData->m_dateBirthday.isValid())
         runMessageBox(tr("Error"), tr("Date is not valid!"), QString(), tr("OK"), QString());
 }

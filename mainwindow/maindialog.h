@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/camerapage.h"
 #include "mainwindow/updatescreens.h"
 #include "report/btdevice.h"
 #include "update/firmwareupgrader.h"
@@ -20,12 +21,14 @@ class QStandardItem;
 class QStandardItemModel;
 class QTimer;
 class Ui_MainDialog;
+struct AimReadings;
 class CameraThread;
 class DeviceThread;
 class VideoThread;
 class HWThread;
 class BtPrinterManager;
 class ProgressDlg;
+class PersonListModel;
 
 // The device's only window: every screen is a page of its form. The 200 ms
 // tick drives the start page, the idle time-outs and the pages that refresh
@@ -80,15 +83,18 @@ private slots:
 private:
     // Opens the camera and shows the camera page, or says it failed.
     void openCameraPage();
+    // Previews and aims from now on.
+    void startCameraPreview();
+    // The aim readings as the page shows them.
+    AimReadings aimReadings() const;
     void switchFlashOff();
     void setCameraButtonsEnabled(bool enabled);
     void sendResultMail(bool automatic);
     void printWith(int operation);
-    QStandardItem* selectionMark(bool selected) const;
-    void setRowMark(int row, bool selected);
-    QString personKey(int row) const;
-    QStringList selectedKeys() const;
+    QList<QByteArray> selectedKeys() const;
     void showPersonDetail(int row);
+    PassWait m_cameraPassWait;
+    PreviewLight m_previewLight;
     QIcon m_iconMarkOn;
     QIcon m_iconMarkOff;
 
@@ -258,7 +264,7 @@ private:
     VideoThread* m_pVideoThread = nullptr;
     HWThread* m_pHWThread = nullptr;
     int m_nLastTouchTime = 0;
-    QStandardItemModel* m_pModelHistory = nullptr;
+    PersonListModel* m_pModelHistory = nullptr;
     QStandardItemModel* m_pModelDetail = nullptr;
     QStandardItemModel* m_pModelWifi = nullptr;
     bool m_bLowBatteryWarn = false;
@@ -289,8 +295,9 @@ private:
     void selectRegion(int code);
     void selectLanguage(int language);
     void selectReferral(int code);
-    // A calibration offset plus delta, saved in the line and the calibration file.
-    void stepCalibration(std::atomic<int>& offset, QString& entry, class QLabel* value, int delta);
+    // A calibration offset stepped by delta, saved in the line and the calibration file.
+    void stepCalibration(std::atomic<int>& offset, QString& entry, class QLabel* value, int delta,
+                         int (*stepped)(int, int));
     void joinSecuredNetwork(const QString& ssid);
     // True when a typed settings value can be stored; otherwise says why.
     bool acceptTypedValue(const QString& value);

@@ -60,7 +60,20 @@ void MainDialog::pageCameraInit()
 
     g_pData->m_nAutoStartCount = 0;
     ui->buttonFocusAuto->setText(g_pData->m_bAutoStart ? tr("AUTO ON") : tr("AUTO OFF"));
+    m_previewLight.reset(g_pData->m_nExposure);
 
+    // During the pass of the start the page waits, its buttons off, and the
+    // tick starts the preview once that pass has ended.
+    if (m_cameraPassWait.open(g_pData->m_nCaptureState))
+        startCameraPreview();
+    else
+        setCameraButtonsEnabled(false);
+}
+
+void MainDialog::startCameraPreview()
+{
+    setCameraButtonsEnabled(true);
+    g_pData->m_nAutoStartCount = 0;
     g_pData->m_nCaptureState = CapturePreview;
     g_pData->m_bPreviewRequest = true;
 }
@@ -73,6 +86,8 @@ void MainDialog::camera_thread_slot(int)
                                             g_pData->m_nPreviewHeight, photo->height());
     if (!image.isNull())
         photo->setPixmap(QPixmap::fromImage(image));
+    if (g_pData->m_nCaptureState == CapturePreview)
+        m_previewLight.shown(g_pData->m_nPreviewBrightness, g_pData->m_bPreviewLit);
     // Paces the camera thread: it prepares the next preview once this is set.
     QThread::msleep(15);
     g_pData->m_bPreviewRequest = true;
@@ -85,17 +100,26 @@ void MainDialog::camera_thread_slot(int)
     }
 }
 
-void MainDialog::timerPageCamera()
+AimReadings MainDialog::aimReadings() const
 {
-    if (m_pUi->stackedWidgetBase->currentIndex() != BaseCamera || g_pData->m_nCaptureState != CapturePreview)
-        return;
-    Ui_MainDialog* ui = m_pUi;
     AimReadings readings;
     readings.distance = g_pData->m_nDistance;
     readings.pitch = g_pData->m_nPitch;
-    readings.brightness = g_pData->m_nPreviewBrightness;
+    readings.brightness = m_previewLight.brightness();
     readings.flashOn = g_pData->m_bFlashOn;
-    const AimIndicators shown = AimIndicator::evaluate(readings);
+    return readings;
+}
+
+void MainDialog::timerPageCamera()
+{
+    if (m_pUi->stackedWidgetBase->currentIndex() != BaseCamera)
+        return;
+    if (m_cameraPassWait.ended(g_pData->m_nCaptureState))
+        startCameraPreview();
+    if (g_pData->m_nCaptureState != CapturePreview)
+        return;
+    Ui_MainDialog* ui = m_pUi;
+    const AimIndicators shown = AimIndicator::evaluate(aimReadings());
 
     showPair(ui->labelDistance, ui->labelDistanceValue, ui->labelDistanceRed, ui->labelDistanceValueRed,
              shown.distanceText, shown.distanceRed);
@@ -115,14 +139,9 @@ void MainDialog::timerPageCamera()
 
 void MainDialog::autoStartCamera()
 {
-    AimReadings readings;
-    readings.distance = g_pData->m_nDistance;
-    readings.pitch = g_pData->m_nPitch;
-    readings.brightness = g_pData->m_nPreviewBrightness;
-    readings.flashOn = g_pData->m_bFlashOn;
     const AutoStart::Step step = AutoStart::next(g_pData->m_nAutoStartCount,
                                                  g_pData->m_nCaptureState == CapturePreview,
-                                                 AimIndicator::held(readings));
+                                                 AimIndicator::held(aimReadings()));
     g_pData->m_nAutoStartCount = step.count;
     if (step.start)
         beginTakePhoto(true);
@@ -139,7 +158,7 @@ void MainDialog::on_buttonFlash_clicked()
 {
     if (g_pData->m_bFlashOn) {
         switchFlashOff();
-    } else if (AimIndicator::lightInRange(g_pData->m_nPreviewBrightness, false)) {
+    } else if (AimIndicator::lightInRange(m_previewLight.brightness(), false)) {
         g_pData->m_bFlashOn = true;
         m_pUi->buttonFlash->setIcon(QIcon(QStringLiteral(":/png/flashon@2x.png")));
         g_pData->FlashOn();
@@ -154,7 +173,7 @@ void MainDialog::on_buttonPhoto_clicked()
     // The distance is not tested by hand.
     if (!AimIndicator::pitchInRange(g_pData->m_nPitch))
         runMessageBox(tr("Please move the cross sign to the center"), QString(), QString(), tr("OK"), QString());
-    else if (AimIndicator::lightInRange(g_pData->m_nPreviewBrightness, g_pData->m_bFlashOn))
+    else if (AimIndicator::lightInRange(m_previewLight.brightness(), g_pData->m_bFlashOn))
         beginTakePhoto();
     else
         runMessageBox(tr("Please lower the ambient brightness to below 20"), QString(), QString(), tr("OK"),
@@ -215,7 +234,11 @@ void MainDialog::on_buttonCameraReturn_clicked()
 {
     if (g_pData->m_bFlashOn)
         switchFlashOff();
-    g_pData->m_nCaptureState = CaptureIdle;
+    // A pass still waited for ends idle by itself.
+    if (m_cameraPassWait.waiting())
+        m_cameraPassWait.cancel();
+    else
+        g_pData->m_nCaptureState = CaptureIdle;
     m_pUi->stackedWidgetBase->setCurrentIndex(BaseMain);
 }
 

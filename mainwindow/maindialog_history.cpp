@@ -9,6 +9,7 @@
 #include "mainwindow/fittext.h"
 #include "mainwindow/historysearch.h"
 #include "mainwindow/mainpages.h"
+#include "mainwindow/personlistmodel.h"
 #include "mainwindow/rowsmodel.h"
 #include "ui_maindialog.h"
 
@@ -41,7 +42,7 @@ QString tableLook(const char* viewName)
                                                    QLatin1Char('#') + QLatin1String(viewName));
 }
 
-void setUpTable(QTableView* view, QStandardItemModel* model)
+void setUpTable(QTableView* view, QAbstractItemModel* model)
 {
     view->setModel(model);
     view->horizontalHeader()->hide();
@@ -63,17 +64,6 @@ QStandardItem* newAlignCenterQStandardItem(QString text)
     return item;
 }
 
-QStandardItem* MainDialog::selectionMark(bool selected) const
-{
-    return new QStandardItem(selected ? m_iconMarkOn : m_iconMarkOff, QString());
-}
-
-void MainDialog::setRowMark(int row, bool selected)
-{
-    if (QStandardItem* mark = m_pModelHistory->item(row, 0))
-        mark->setIcon(selected ? m_iconMarkOn : m_iconMarkOff);
-}
-
 void MainDialog::pageSearchInit()
 {
     Ui_MainDialog* ui = m_pUi;
@@ -87,7 +77,7 @@ void MainDialog::pageSearchInit()
     QTableView* view = ui->tableViewSearchResult;
     if (!m_pModelHistory) {
         // Freed with the window (on the device it lives as long as the process).
-        m_pModelHistory = new RowsModel(0, 4, this);
+        m_pModelHistory = new PersonListModel(m_iconMarkOn, m_iconMarkOff, this);
         setUpTable(view, m_pModelHistory);
         view->setShowGrid(false);
     }
@@ -96,7 +86,7 @@ void MainDialog::pageSearchInit()
         view->setColumnWidth(c, widths[c]);
     view->setIconSize(QSize(33, 26));
 
-    static_cast<RowsModel*>(m_pModelHistory)->replaceRows({});
+    m_pModelHistory->setPersons({});
     strFlag.clear();
     FormLooks::setSheet(view, tableLook("tableViewSearchResult"));
 }
@@ -127,16 +117,10 @@ void MainDialog::on_buttonHistory_clicked()
 void MainDialog::on_buttonSearch_clicked()
 {
     pageSearchInit();
-    const QStringList keys = HistorySearch::keys(g_pData->readTestResult(), m_pUi->editSearch->text());
-    QVector<QList<QStandardItem*>> rows;
-    rows.reserve(keys.size());
-    for (const QString& key : keys) {
-        const QStringList columns = HistorySearch::keyColumns(key);
-        rows.append({selectionMark(false), new QStandardItem(columns[0]), new QStandardItem(columns[1]),
-                     new QStandardItem(columns[2])});
-    }
-    static_cast<RowsModel*>(m_pModelHistory)->replaceRows(rows);
-    strFlag = QVector<QString>(keys.size(), QStringLiteral("0")).toList();
+    HistorySearch::Persons persons = HistorySearch::keys(g_pData->readTestRecords(), m_pUi->editSearch->text());
+    const int rows = persons.size();
+    m_pModelHistory->setPersons(std::move(persons));
+    strFlag = QVector<QString>(rows, QStringLiteral("0")).toList();
 }
 
 void MainDialog::on_buttonSelectAll_clicked()
@@ -146,8 +130,7 @@ void MainDialog::on_buttonSelectAll_clicked()
     const QString flag = m_bSelectAll ? QStringLiteral("1") : QStringLiteral("0");
     for (QString& entry : strFlag)
         entry = flag;
-    static_cast<RowsModel*>(m_pModelHistory)
-        ->setColumnData(0, m_bSelectAll ? m_iconMarkOn : m_iconMarkOff, Qt::DecorationRole);
+    m_pModelHistory->setAllMarks(m_bSelectAll);
 }
 
 void MainDialog::on_tableViewSearchResult_clicked(const QModelIndex& index)
@@ -162,7 +145,7 @@ void MainDialog::on_tableViewSearchResult_clicked(const QModelIndex& index)
     qDebug("strFlag[%d]=%s", row, qUtf8Printable(strFlag[row]));
     const bool selected = strFlag[row] == QLatin1String("0");
     strFlag[row] = selected ? QStringLiteral("1") : QStringLiteral("0");
-    setRowMark(row, selected);
+    m_pModelHistory->setMark(row, selected);
     const bool all = HistorySelection::selectAllAfterToggle(m_bSelectAll, strFlag);
     if (all != m_bSelectAll) {
         m_bSelectAll = all;
@@ -172,11 +155,8 @@ void MainDialog::on_tableViewSearchResult_clicked(const QModelIndex& index)
 
 void MainDialog::showPersonDetail(int row)
 {
-    const QString name = m_pModelHistory->index(row, 1).data().toString();
-    const QString sex = m_pModelHistory->index(row, 2).data().toString();
-    const QString birthday = m_pModelHistory->index(row, 3).data().toString();
     m_pUi->stackedWidgetNoMenu->setCurrentIndex(NoMenuUserDetail);
-    FitText::setElided(m_pUi->labelUserDetailName, name);
+    FitText::setElided(m_pUi->labelUserDetailName, m_pModelHistory->index(row, 1).data().toString());
     pageUserDetailInit();
 
     // A cell whose text is wider than its column takes a smaller font, so the
@@ -184,10 +164,10 @@ void MainDialog::showPersonDetail(int row)
     QTableView* view = m_pUi->tableViewUserDetail;
     view->ensurePolished();
     const QString na = tr("N/A");
-    const QStringList tests = HistorySearch::detailValues(g_pData->readTestResult(), name, sex, birthday);
+    const QList<QByteArray> tests = HistorySearch::detailValues(g_pData->readTestRecords(), m_pModelHistory->key(row));
     QVector<QList<QStandardItem*>> rows;
     rows.reserve(tests.size());
-    for (const QString& values : tests) {
+    for (const QByteArray& values : tests) {
         QList<QStandardItem*> cells;
         for (const QString& cell : HistorySearch::valueCells(values, na)) {
             QStandardItem* item = newAlignCenterQStandardItem(cell);
@@ -206,37 +186,30 @@ void MainDialog::on_buttonUserDetailReturn_clicked()
     m_pUi->stackedWidgetNoMenu->setCurrentIndex(NoMenuHistory);
 }
 
-QString MainDialog::personKey(int row) const
+QList<QByteArray> MainDialog::selectedKeys() const
 {
-    return HistorySearch::rowKey(m_pModelHistory->index(row, 1).data().toString(),
-                                 m_pModelHistory->index(row, 2).data().toString(),
-                                 m_pModelHistory->index(row, 3).data().toString());
-}
-
-QStringList MainDialog::selectedKeys() const
-{
-    QStringList keys;
+    QList<QByteArray> keys;
     for (int row : HistorySelection::selectedRows(strFlag))
-        keys.append(personKey(row));
+        keys.append(m_pModelHistory->key(row));
     return keys;
 }
 
 void MainDialog::on_buttonHistoryDelete_clicked()
 {
-    const QStringList keys = selectedKeys();
+    const QList<QByteArray> keys = selectedKeys();
     if (keys.isEmpty()) {
         runMessageBox(tr("No Record Selected"), QString(), QString(), tr("OK"), QString());
         return;
     }
     if (runMessageBox(tr("Delete Records"), QString(), tr("Yes"), QString(), tr("No")) != MessageBoxLeft)
         return;
-    const QString history = g_pData->readTestResult();
+    QByteArray history = g_pData->readTestRecords();
     if (history.isEmpty()) {
         runMessageBox(tr("Open File Error"), QString(), QString(), tr("OK"), QString());
         return;
     }
-    QString kept = HistorySearch::withoutKeys(history, keys);
-    qDebug("%s", qUtf8Printable(kept));
+    const QByteArray kept = HistorySearch::withoutKeys(std::move(history), keys);
+    qDebug("%s", kept.constData());
     if (g_pData->saveDeleteResult(kept))
         on_buttonSearch_clicked();
     else
@@ -268,17 +241,17 @@ void MainDialog::on_buttonHistoryPhoto_clicked()
 
 void MainDialog::on_buttonHistoryExport_clicked()
 {
-    const QStringList keys = selectedKeys();
+    const QList<QByteArray> keys = selectedKeys();
     if (keys.isEmpty()) {
         runMessageBox(tr("No Record Selected"), QString(), QString(), tr("OK"), QString());
         return;
     }
-    const QString history = g_pData->readTestResult();
+    QByteArray history = g_pData->readTestRecords();
     if (history.isEmpty()) {
         runMessageBox(tr("Open File Error"), QString(), QString(), tr("OK"), QString());
         return;
     }
-    const QString html = HistorySearch::exportTable(history, keys);
+    const QString html = HistorySearch::exportTable(std::move(history), keys);
 
     MailDlg mail(nullptr);
     mail.exec();

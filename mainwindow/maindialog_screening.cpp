@@ -67,7 +67,8 @@ void MainDialog::on_buttonCamera_clicked()
     if (m_pUi->stackedWidgetWithMenu->currentIndex() == WithMenuInfoInput) {
         const QStringList placeholders = {QStringLiteral("Please enter your name"), tr("Please enter your name")};
         const EntryCheck::Result check = EntryCheck::check(m_pUi->editName->text(), placeholders,
-                                                           g_pData->m_bTimeSynced, m_pUi->editDate->text());
+                                                           g_pData->m_bTimeSynced, m_pUi->editDate->text(),
+                                                           g_pData->getLocalTime().date());
         g_pData->m_strName = check.name;
         if (check.birthdayRead)
             g_pData->m_dateBirthday = check.birthday;

@@ -207,9 +207,10 @@ void MainDialog::on_buttonParamEmailReporting_clicked()
     saveSettings();
 }
 
-void MainDialog::stepCalibration(std::atomic<int>& offset, QString& entry, QLabel* value, int delta)
+void MainDialog::stepCalibration(std::atomic<int>& offset, QString& entry, QLabel* value, int delta,
+                                 int (*stepped)(int, int))
 {
-    offset = offset + delta;
+    offset = stepped(offset, delta);
     entry = QString::number(offset);
     saveSettings();
     g_pData->backupSensorCalibrationData();
@@ -218,24 +219,26 @@ void MainDialog::stepCalibration(std::atomic<int>& offset, QString& entry, QLabe
 
 void MainDialog::on_buttonParamPitchPlus_clicked()
 {
-    stepCalibration(g_pData->m_nPitchOffset, g_pData->m_pCamCfg->m_strPitchOffset, m_pUi->valueParamPitch, 1);
+    stepCalibration(g_pData->m_nPitchOffset, g_pData->m_pCamCfg->m_strPitchOffset, m_pUi->valueParamPitch, 1,
+                    SettingsRules::steppedPitchOffset);
 }
 
 void MainDialog::on_buttonParamPitchSub_clicked()
 {
-    stepCalibration(g_pData->m_nPitchOffset, g_pData->m_pCamCfg->m_strPitchOffset, m_pUi->valueParamPitch, -1);
+    stepCalibration(g_pData->m_nPitchOffset, g_pData->m_pCamCfg->m_strPitchOffset, m_pUi->valueParamPitch, -1,
+                    SettingsRules::steppedPitchOffset);
 }
 
 void MainDialog::on_buttonParamDistancePlus_clicked()
 {
     stepCalibration(g_pData->m_nDistanceOffset, g_pData->m_pCamCfg->m_strDistanceOffset, m_pUi->valueParamDistance,
-                    1);
+                    1, SettingsRules::steppedDistanceOffset);
 }
 
 void MainDialog::on_buttonParamDistanceSub_clicked()
 {
     stepCalibration(g_pData->m_nDistanceOffset, g_pData->m_pCamCfg->m_strDistanceOffset, m_pUi->valueParamDistance,
-                    -1);
+                    -1, SettingsRules::steppedDistanceOffset);
 }
 
 // ---- Referral criterion

@@ -22,16 +22,3 @@ void RowsModel::replaceRows(const QVector<QList<QStandardItem*>>& rows)
     }
     endResetModel();
 }
-
-void RowsModel::setColumnData(int column, const QVariant& value, int role)
-{
-    const int rows = rowCount();
-    {
-        const QSignalBlocker quiet(this);
-        for (int r = 0; r < rows; ++r)
-            if (QStandardItem* it = item(r, column))
-                it->setData(value, role);
-    }
-    if (rows > 0)
-        emit dataChanged(index(0, column), index(rows - 1, column), {role});
-}

@@ -13,9 +13,6 @@ public:
 
     // Takes ownership of the items; each inner list is one row.
     void replaceRows(const QVector<QList<QStandardItem*>>& rows);
-
-    // Sets one role of every item of a column, as one change.
-    void setColumnData(int column, const QVariant& value, int role);
 };
 
 // A new item with the text, centred both ways (the caller's model takes it).

@@ -8,6 +8,8 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/aimindicator.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/autostart.h
   ${CMAKE_CURRENT_SOURCE_DIR}/autostart.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/camerapage.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/camerapage.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/entrycheck.h
   ${CMAKE_CURRENT_SOURCE_DIR}/entrycheck.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/previewimage.h
@@ -18,6 +20,8 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/fittext.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/historysearch.h
   ${CMAKE_CURRENT_SOURCE_DIR}/historysearch.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/personlistmodel.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/personlistmodel.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/rowsmodel.h
   ${CMAKE_CURRENT_SOURCE_DIR}/rowsmodel.cpp
 )

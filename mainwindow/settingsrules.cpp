@@ -1,5 +1,7 @@
 #include "mainwindow/settingsrules.h"
 
+#include "core/gdata.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -122,6 +124,16 @@ QString languageLocale(Language language)
 QString toggledReportMail(const QString& entry)
 {
     return entry == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+int steppedPitchOffset(int degrees, int delta)
+{
+    return GData::clampPitchOffset(qint64(degrees) + delta);
+}
+
+int steppedDistanceOffset(int millimetres, int delta)
+{
+    return GData::clampDistanceOffset(qint64(millimetres) + delta);
 }
 
 QString checkBoxImage(bool on)

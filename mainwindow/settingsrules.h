@@ -43,6 +43,10 @@ QString toggledReportMail(const QString& entry);
 // What the report-mail field shows for the stored address: the translated
 // placeholder when none was typed (empty, or the stored default placeholder).
 QString shownMailAddress(const QString& stored);
+// A calibration offset after one tap on its + or - button (delta 1 or -1),
+// held to the range the offsets are read back in at the next start.
+int steppedPitchOffset(int degrees, int delta);
+int steppedDistanceOffset(int millimetres, int delta);
 
 // The check-box images.
 QString checkBoxImage(bool on);

@@ -1,6 +1,7 @@
 #include "mainwindow/wifirows.h"
 
 #include "mainwindow/serviceaccesscode.h"
+#include "network/wifitext.h"
 
 #include <algorithm>
 
@@ -18,17 +19,34 @@ QString signalIcon(const QString& level)
     return QStringLiteral(":/pic/wifi_sig0.jpg");
 }
 
+namespace {
+
+// Entry i's bytes; lists without them spell them in the name shown.
+QByteArray bytesAt(const QList<QByteArray>& bytes, const QStringList& shown, int i)
+{
+    return i < bytes.size() ? bytes.at(i) : WifiText::shownNameBytes(shown.at(i));
+}
+
+} // namespace
+
 QList<Row> rows(const WifiLists& lists)
 {
     QList<Row> out;
+    QList<QByteArray> saved;
+    for (int i = 0; i < lists.m_strListSavedSSID.size(); ++i)
+        saved << bytesAt(lists.m_listSavedSSIDBytes, lists.m_strListSavedSSID, i);
+    const QByteArray connected = lists.m_strConnectedSSID.isEmpty() ? QByteArray()
+        : lists.m_baConnectedSSID.isEmpty()                         ? WifiText::shownNameBytes(lists.m_strConnectedSSID)
+                                                                    : lists.m_baConnectedSSID;
     const int count = std::min({lists.m_strListWifiSSID.size(), lists.m_strListWifiLevel.size(),
                                 lists.m_strListWifiFlags.size()});
     for (int i = 0; i < count; ++i) {
         Row r;
         r.ssid = lists.m_strListWifiSSID.at(i);
-        r.connected = r.ssid == lists.m_strConnectedSSID;
+        r.bytes = bytesAt(lists.m_listWifiSSIDBytes, lists.m_strListWifiSSID, i);
+        r.connected = !connected.isEmpty() && r.bytes == connected;
         r.secured = lists.m_strListWifiFlags.at(i).contains(QLatin1String("WPA"));
-        r.saved = lists.m_strListSavedSSID.contains(r.ssid);
+        r.saved = saved.contains(r.bytes);
         r.signalIcon = signalIcon(lists.m_strListWifiLevel.at(i));
         out << r;
     }

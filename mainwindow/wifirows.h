@@ -10,7 +10,8 @@ namespace WifiRows {
 
 struct Row
 {
-    QString ssid;
+    QString ssid;      // as shown: it spells out the bytes
+    QByteArray bytes;  // connected and saved go by these
     bool connected = false;
     bool secured = false;
     bool saved = false;
@@ -21,7 +22,8 @@ struct Row
 QString signalIcon(const QString& level);
 
 // One row per scanned network, in the order of the lists; only indices
-// present in all three scan lists are read.
+// present in all three scan lists are read. Connected and saved compare the
+// names' bytes.
 QList<Row> rows(const WifiLists& lists);
 
 // The table's columns: icon or empty text, and the row's facts as "1" / "0".

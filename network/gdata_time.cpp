@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QUdpSocket>
 
 namespace {
@@ -30,7 +31,9 @@ bool GData::updateTimeFromeWeb()
     if (!socket.waitForConnected(waitMs))
         return false;
 
-    const QByteArray req = Sntp::request(Sntp::ntpSeconds(QDateTime::currentSecsSinceEpoch()));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray req = Sntp::request(Sntp::ntpSeconds(now / 1000),
+                                         Sntp::transmitFraction(int(now % 1000), QRandomGenerator::system()->generate()));
     if (socket.write(req) != req.size())
         return false;
 

@@ -112,16 +112,7 @@ void GData::getRSSI()
 
 QByteArray GData::wifiNameBytes(const QString& ssid) const
 {
-    const WifiLists lists = wifiLists();
-    // The last saved one of a name is the one switched to and deleted.
-    for (int i = lists.m_strListSavedSSID.size() - 1; i >= 0; --i) {
-        if (lists.m_strListSavedSSID.at(i) == ssid && i < lists.m_listSavedSSIDBytes.size())
-            return lists.m_listSavedSSIDBytes.at(i);
-    }
-    const int i = lists.m_strListWifiSSID.indexOf(ssid);
-    if (i >= 0 && i < lists.m_listWifiSSIDBytes.size())
-        return lists.m_listWifiSSIDBytes.at(i);
-    return ssid.toUtf8();
+    return WifiText::shownNameBytes(ssid);
 }
 
 bool GData::switchWIFI(QString ssid)
@@ -136,13 +127,7 @@ bool GData::deleteWIFI(QString ssid)
 
 bool GData::addWIFI(QString ssid, QString psk)
 {
-    // A network in range is joined by the bytes it sends, not by a saved one
-    // that merely shows the same.
-    const WifiLists lists = wifiLists();
-    const int i = lists.m_strListWifiSSID.indexOf(ssid);
-    if (i >= 0 && i < lists.m_listWifiSSIDBytes.size())
-        return addWIFIBytes(lists.m_listWifiSSIDBytes.at(i), psk);
-    return addWIFIBytes(ssid.toUtf8(), psk);
+    return addWIFIBytes(wifiNameBytes(ssid), psk);
 }
 
 bool GData::switchWIFIBytes(const QByteArray& ssid)

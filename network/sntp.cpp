@@ -17,7 +17,14 @@ qint64 unixSeconds(quint32 ntpSeconds)
     return s - kNtpToUnix;
 }
 
-QByteArray request(quint32 transmitSeconds)
+quint32 transmitFraction(int milliseconds, quint32 noise)
+{
+    constexpr quint32 kBelowPrecision = (1U << 26) - 1;
+    const quint32 fraction = quint32((quint64(qBound(0, milliseconds, 999)) << 32) / 1000);
+    return (fraction & ~kBelowPrecision) | (noise & kBelowPrecision);
+}
+
+QByteArray request(quint32 transmitSeconds, quint32 transmitFraction)
 {
     QByteArray r(48, '\0');
     r[0] = char(0x1B);
@@ -26,6 +33,7 @@ QByteArray request(quint32 transmitSeconds)
     r[5] = char(0x01);
     r[9] = char(0x01);
     qToBigEndian<quint32>(transmitSeconds, r.data() + 40);
+    qToBigEndian<quint32>(transmitFraction, r.data() + 44);
     return r;
 }
 
@@ -53,9 +61,12 @@ bool parseReply(const QByteArray& reply, const QByteArray& sentRequest, qint64* 
 
 Window plausibleWindow()
 {
+    // The release date of this version, 2026-12-01 00:00 UTC, fixed in the
+    // source so that a build reproduces itself.
+    constexpr qint64 kReleaseDate = 1796083200;
     // 20 years of 365.25 days.
     constexpr qint64 kTwentyYears = 20LL * 36525 * 86400 / 100;
-    return Window{PELORIN_BUILD_EPOCH, PELORIN_BUILD_EPOCH + kTwentyYears};
+    return Window{kReleaseDate, kReleaseDate + kTwentyYears};
 }
 
 bool inWindow(qint64 unixTime, const Window& window)

@@ -18,8 +18,13 @@ quint32 ntpSeconds(qint64 unixSeconds);
 qint64 unixSeconds(quint32 ntpSeconds);
 
 // The request: leap 0, version 3, client mode, poll 2^4 s, precision 2^-6 s,
-// root delay and dispersion 1.0 s, transmit seconds as given, fraction 0.
-QByteArray request(quint32 transmitSeconds);
+// root delay and dispersion 1.0 s, transmit time as given.
+QByteArray request(quint32 transmitSeconds, quint32 transmitFraction = 0);
+
+// The fraction of a transmit time: the milliseconds of the second down to
+// the precision of 2^-6 s, the bits below it from noise, so that a reply
+// can only echo it when it has seen the request.
+quint32 transmitFraction(int milliseconds, quint32 noise);
 
 // Checks a reply against the request it answers. Accepted: at least 48 bytes,
 // leap indicator 0-2, version 1-4, mode 4 (server) or 5 (broadcast), stratum
@@ -27,7 +32,7 @@ QByteArray request(quint32 transmitSeconds);
 // non-zero transmit timestamp. *unixTime gets the server's transmit seconds.
 bool parseReply(const QByteArray& reply, const QByteArray& sentRequest, qint64* unixTime);
 
-// Times a reply may set: from the program's build date to 20 years after it.
+// Times a reply may set: from the program's release date to 20 years after it.
 // Anything outside is a lying or broken server, whatever its format.
 struct Window
 {

@@ -14,7 +14,7 @@ struct ScanEntry
 {
     QString level;   // as printed (dBm)
     QString flags;
-    QString ssid;    // decoded
+    QString ssid;    // as shown (shownName)
     QByteArray raw;  // the name's own bytes
 };
 
@@ -23,7 +23,7 @@ struct Status
 {
     QString bssid;
     QString state;
-    QString ssid;    // decoded
+    QString ssid;    // as shown (shownName)
     QByteArray raw;  // the name's own bytes
 };
 
@@ -31,7 +31,7 @@ struct Status
 struct SavedNetwork
 {
     int id = 0;
-    QString ssid;    // decoded
+    QString ssid;    // as shown (shownName)
     QByteArray raw;  // the name's own bytes
 };
 
@@ -43,9 +43,18 @@ QString decodeName(const QString& printed);
 // bytes and bytes that are not UTF-8 kept.
 QByteArray nameBytes(const QString& printed);
 
-// Scan results: header skipped, exactly 5 fields, empty names skipped, the
-// first line of a name wins; ordered by level, strongest first. Linear in
-// the number of lines (apart from the sort).
+// A name's bytes as the operator sees them: UTF-8 text, with every byte that
+// is not UTF-8 or belongs to a control or format character, and blanks at
+// either end, shown as \xNN (a backslash before "\" or "x" doubled). Names
+// of different bytes never show the same; a zero byte does not end it.
+QString shownName(const QByteArray& raw);
+// The bytes of a shown name: the inverse of shownName. Other text is taken
+// as UTF-8, its \xNN and \\ read as shownName writes them.
+QByteArray shownNameBytes(const QString& shown);
+
+// Scan results: header skipped, exactly 5 fields, empty and hidden names
+// skipped, the first line of a name's bytes wins; ordered by level,
+// strongest first. Linear in the number of lines (apart from the sort).
 QList<ScanEntry> parseScanResults(const QString& text);
 
 // Status: keys matched at the start of each trimmed line; later lines win.
@@ -54,7 +63,7 @@ Status parseStatus(const QString& text);
 // Network list: header skipped, lines with at least 3 fields.
 QList<SavedNetwork> parseNetworkList(const QString& text);
 
-// Id of the configured network with that (decoded) name; the last match
+// Id of the configured network with that shown name; the last match
 // counts. -1 when the list has fewer than 2 lines or no line matches.
 int findNetworkId(const QString& listText, const QString& ssid);
 // The same for a name given by its bytes.

@@ -159,7 +159,7 @@ bool SmtpClient::connectToHost()
             }
             // Bytes that came before the handshake were never protected by
             // TLS; a server that sends them is not trusted any further.
-            if (socket->bytesAvailable() > 0 || reader.buffered() > 0) {
+            if (repliedEarly()) {
                 qDebug("SMTP: unexpected data after STARTTLS, connection dropped");
                 socket->abort();
                 return false;
@@ -274,8 +274,20 @@ bool SmtpClient::sendMail(MimeMessage& email)
         waitForResponse();
         if (responseCode != 354)
             return false;
+        // The only answer to come is the one to the final "."; a reply sent
+        // before it would be taken for that answer.
+        if (repliedEarly()) {
+            qDebug("SMTP: reply before the message data, connection dropped");
+            socket->abort();
+            return false;
+        }
 
         writeData(dataBlock(email.toString()) + "\r\n");
+        if (repliedEarly()) {
+            qDebug("SMTP: reply during the message data, connection dropped");
+            socket->abort();
+            return false;
+        }
 
         // From here on the server may take the message at any moment.
         dataSent = true;
@@ -339,6 +351,14 @@ void SmtpClient::waitForResponse(int timeoutMs)
         }
         reader.append(socket->read(kReadChunk));
     }
+}
+
+bool SmtpClient::repliedEarly()
+{
+    if (reader.buffered() > 0 || socket->bytesAvailable() > 0)
+        return true;
+    // Bytes still in the kernel (or not yet decrypted) count too.
+    return socket->waitForReadyRead(0) && socket->bytesAvailable() > 0;
 }
 
 void SmtpClient::sendMessage(const QString& text)

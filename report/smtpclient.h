@@ -98,6 +98,8 @@ protected:
     void waitForResponse();
     void waitForResponse(int timeoutMs);
     void writeData(const QByteArray& bytes);
+    // The server sent something that answers no command of ours yet.
+    bool repliedEarly();
     // The sooner of now + msec and the overall deadline.
     QDeadlineTimer boundedBy(int msec) const;
     static int remainingMs(const QDeadlineTimer& deadline);

@@ -3,6 +3,7 @@
 
 #include "core/devicepath.h"
 #include "core/durablefile.h"
+#include "screening/historyrecords.h"
 
 #include <QDebug>
 #include <QDir>
@@ -29,15 +30,16 @@ bool ensureHistoryDir()
     return QDir().mkpath(historyDir());
 }
 
-// Separators and line breaks inside a field would split the record.
-QString field(QString text)
+// Separators and line breaks inside a field would split the record; a field
+// holds at most HistoryRecords::kFieldBytes bytes.
+QByteArray field(const QString& text)
 {
-    for (QChar& c : text) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('|') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c == QChar(0))
-            c = QLatin1Char(' ');
+    QByteArray bytes = HistoryRecords::bounded(text);
+    for (char& c : bytes) {
+        if (c == ',' || c == '|' || c == '\r' || c == '\n' || c == '\0')
+            c = ' ';
     }
-    return text;
+    return bytes;
 }
 
 // Appends the bytes whole and syncs them; false on any failure or short write.
@@ -69,19 +71,19 @@ bool GData::saveTestResult()
         return false;
     m_dtTestTime = getLocalTime();
 
-    const QStringList key = {field(m_strName), m_bMale ? QStringLiteral("Male") : QStringLiteral("Female"),
-                             m_dateBirthday.toString(QStringLiteral("yyyy-MM-dd"))};
-    const QStringList values = {m_dtTestTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
-                                field(m_strOdSph), field(m_strOdCyl), field(m_strOdAxis),
-                                field(m_strOsSph), field(m_strOsCyl), field(m_strOsAxis),
-                                field(m_strPd), field(m_strScreeningResult)};
-    const QString line = key.join(QLatin1Char(',')) + QLatin1Char('|') + values.join(QLatin1Char(','));
-    qDebug("%s", qUtf8Printable(line));
+    const QByteArrayList key = {field(m_strName), m_bMale ? QByteArray("Male") : QByteArray("Female"),
+                                m_dateBirthday.toString(QStringLiteral("yyyy-MM-dd")).toUtf8()};
+    const QByteArrayList values = {m_dtTestTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")).toUtf8(),
+                                   field(m_strOdSph), field(m_strOdCyl), field(m_strOdAxis),
+                                   field(m_strOsSph), field(m_strOsCyl), field(m_strOsAxis),
+                                   field(m_strPd), field(m_strScreeningResult)};
+    const QByteArray line = key.join(',') + '|' + values.join(',');
+    qDebug("%s", line.constData());
 
     const off_t size = ::lseek(fd, 0, SEEK_END);
     // A file that does not end in a line break (a torn or hand-made last
     // line) gets one first, so the record is a line of its own.
-    QByteArray bytes = line.toUtf8() + '\n';
+    QByteArray bytes = line + '\n';
     char last = '\n';
     if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
         bytes.prepend('\n');
@@ -92,22 +94,34 @@ bool GData::saveTestResult()
     return written && closed;
 }
 
+QByteArray GData::readTestRecords()
+{
+    // Opened for writing too, so a missing file is created (not its folder).
+    QFile file(historyPath());
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return QByteArray();
+    return file.readAll();
+}
+
 QString GData::readTestResult()
 {
-    QFile file(historyPath());
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
-        return QString();
-    QByteArray bytes = file.readAll();
-    file.close();
-    // Zero bytes (a torn write, a damaged block) are dropped: every record
-    // around them stays, and a later rewrite keeps them all.
-    bytes.replace('\0', QByteArray());
-    return QString::fromUtf8(bytes);
+    // Zero bytes (a torn write, a damaged block) and CRs are dropped: every
+    // record around them stays.
+    HistoryRecords::Reader reader(readTestRecords());
+    HistoryRecords::Line line;
+    while (reader.next(line)) {
+    }
+    return QString::fromUtf8(reader.readText());
 }
 
 bool GData::saveDeleteResult(QString& text)
 {
+    return saveDeleteResult(text.toUtf8());
+}
+
+bool GData::saveDeleteResult(const QByteArray& bytes)
+{
     if (!ensureHistoryDir())
         return false;
-    return DurableFile::write(historyPath(), text.toUtf8());
+    return DurableFile::write(historyPath(), bytes);
 }

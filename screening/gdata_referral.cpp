@@ -94,7 +94,8 @@ const Band kArthur2 = {150, 350, -300, 250, -250};
 
 int GData::getMonthofAge()
 {
-    return getMonthofAge(QDate::currentDate());
+    // The date as the device shows it: the clock plus the configured zone.
+    return getMonthofAge(getLocalTime().date());
 }
 
 int GData::getMonthofAge(const QDate& today)

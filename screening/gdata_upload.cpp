@@ -22,6 +22,8 @@ QString uploadPath(int region)
 
 // Log lines show at most this much of a reply.
 constexpr int kLoggedReplyChars = 200;
+// A result value is a short number ("-1.25", "62.5", "180").
+constexpr int kMaxValueChars = 16;
 
 // A value as the hub keeps it: a number that fits a float, else none.
 bool floatValue(const QString& text, double* value)
@@ -34,10 +36,10 @@ bool floatValue(const QString& text, double* value)
     return true;
 }
 
-bool isFiniteNumber(const QString& text)
+bool isResultValue(const QString& text)
 {
     double v = 0;
-    return floatValue(text, &v);
+    return text.size() <= kMaxValueChars && floatValue(text, &v);
 }
 
 double numberOr(const QString& text, double fallback)
@@ -101,10 +103,11 @@ int GData::readAnalysisReply(const QString& reply)
         return 0;
     for (QString& part : parts)
         part = part.trimmed();
-    // Sphere and cylinder must be numbers; anything else is a message of the
-    // service, not a result.
-    for (int i = 1; i <= 4; ++i) {
-        if (!isFiniteNumber(parts.at(i)))
+    // Every value taken must be a short number; anything else is a message
+    // of the service, not a result.
+    const int lastValue = parts.size() >= 8 ? 7 : 6;
+    for (int i = 1; i <= lastValue; ++i) {
+        if (!isResultValue(parts.at(i)))
             return 0;
     }
     m_strOsSph = parts.at(1);

@@ -2,9 +2,12 @@
 # The device's class of machine, 32-bit ARM (armhf), with Debian's cross
 # compiler and multiarch Qt (cmake/toolchain-armhf.cmake):
 #  1. the device build (build-armhf-device/): every source compiles and every
-#     program links; the main program is linked with the board's encoder
-#     libraries left out, and the only names it may leave unresolved are
-#     their entry points (declared in capture/cedarxutil_device.cpp);
+#     program links; the main program is linked with the board's encoder and
+#     distance-sensor kit libraries left out, and the only names it may leave
+#     unresolved are their entry points (declared in
+#     capture/cedarxutil_device.cpp and capture/rangingkit.h); every call of
+#     the sensor kit must be among them (the device build reads the sensor
+#     through the kit, nothing of ours stands in for it);
 #  2. the desktop build (build-armhf/) and all of its tests under qemu-arm.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,13 +26,19 @@ unresolved=$(sed -n "s/.*undefined reference to \`\([^']*\)'.*/\1/p" "$dev/link.
 [ -n "$unresolved" ] || { echo "run-armhf: the device program was not linked afresh" >&2; exit 1; }
 bad=0
 for name in $unresolved; do
-    if ! grep -qw -- "$name" "$top/capture/cedarxutil_device.cpp"; then
+    if ! grep -qw -- "$name" "$top/capture/cedarxutil_device.cpp" "$top/capture/rangingkit.h"; then
         echo "run-armhf: device program leaves $name unresolved" >&2
         bad=1
     fi
 done
+for name in $(sed -n 's/^[a-z0-9_]* \(VL53L1[A-Za-z0-9_]*\)(.*/\1/p' "$top/capture/rangingkit.h"); do
+    if ! printf '%s\n' $unresolved | grep -qx -- "$name"; then
+        echo "run-armhf: device program does not call the sensor kit's $name" >&2
+        bad=1
+    fi
+done
 [ "$bad" = 0 ]
-echo "device build: links but for the board's encoder entry points:" $unresolved
+echo "device build: links but for the board's encoder and sensor kit entry points:" $unresolved
 
 cmake -S "$top" -B "$top/build-armhf" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build-armhf" -j"$jobs"

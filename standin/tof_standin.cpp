@@ -10,9 +10,11 @@
 // while others follow. Without a script the sensor measures a child who comes
 // closer: 1.4 m when the readings begin (or resume after a pause of a second),
 // about 97 cm from three seconds on, swaying a little; a measurement is ready
-// 100 ms after each cleared one. Every call is recorded in
-// "standin/i2c-<bus>.log".
-#include "capture/sensors_devices.h"
+// 100 ms after each cleared one. The kit's calls are recorded by name in
+// "standin/i2c-<bus>.log", the per-measurement ones only while a script runs.
+// The calls are the kit's own (capture/rangingkit.h), so the hub makes the
+// same calls in the same order as against the board's kit.
+#include "capture/rangingkit.h"
 #include "standin/motion_script.h"
 
 #include <QDateTime>
@@ -22,15 +24,17 @@
 
 namespace {
 
-class SimulatedRangingKit : public IRangingKit
+class SimulatedRangingKit
 {
 public:
-    int i2cInit(uint16_t, int bus, uint8_t address) override
+    int i2cInit(uint16_t, int bus, uint8_t address)
     {
         if (m_open)
             i2cDeinit();
         m_bus = bus;
-        log(QStringLiteral("init bus %1 address 0x%2").arg(bus).arg(address, 2, 16, QLatin1Char('0')));
+        log(QStringLiteral("VL53L1X_UltraLite_Linux_I2C_Init bus %1 address 0x%2")
+                .arg(bus)
+                .arg(address, 2, 16, QLatin1Char('0')));
         bool scripted = false;
         const QStringList lines = SensorScript::lines(scriptPath(), &scripted);
         m_scripted = scripted;
@@ -55,62 +59,66 @@ public:
         return 0;
     }
 
-    int i2cDeinit() override
+    int i2cDeinit()
     {
-        log(QStringLiteral("deinit"));
+        log(QStringLiteral("VL53L1X_UltraLite_Linux_I2C_Deinit"));
         m_open = false;
         m_ranging = false;
         return 0;
     }
 
-    int readWord(uint16_t, uint16_t index, uint16_t* value) override
+    int readWord(uint16_t, uint16_t index, uint16_t* value)
     {
         if (!m_open)
             return -1;
+        log(QStringLiteral("VL53L1_RdWord 0x%1").arg(index, 4, 16, QLatin1Char('0')));
         *value = index == kRangingModelIdRegister ? m_model : 0;
         return 0;
     }
 
-    int bootState(uint16_t, uint8_t* booted) override
+    int bootState(uint16_t, uint8_t* booted)
     {
         if (!m_open)
             return -1;
+        log(QStringLiteral("VL53L1X_BootState"));
         ++m_bootQueries;
         *booted = (m_bootAfter > 0 && m_bootQueries >= m_bootAfter) ? 1 : 0;
         return 0;
     }
 
-    int waitMs(uint16_t, int ms) override
+    int waitMs(uint16_t, int ms)
     {
+        log(QStringLiteral("VL53L1_WaitMs %1").arg(ms));
         QThread::msleep(ulong(ms));
         return 0;
     }
 
-    int sensorInit(uint16_t) override { return configure(QStringLiteral("sensor init"), m_initStatus); }
-    int setDistanceMode(uint16_t, uint16_t mode) override
+    int sensorInit(uint16_t) { return configure(QStringLiteral("VL53L1X_SensorInit"), m_initStatus); }
+    int setDistanceMode(uint16_t, uint16_t mode)
     {
-        return configure(QStringLiteral("distance mode %1").arg(mode), mode == 1 || mode == 2 ? 0 : 1);
+        return configure(QStringLiteral("VL53L1X_SetDistanceMode %1").arg(mode), mode == 1 || mode == 2 ? 0 : 1);
     }
-    int setTimingBudgetInMs(uint16_t, uint16_t ms) override
+    int setTimingBudgetInMs(uint16_t, uint16_t ms)
     {
-        return configure(QStringLiteral("timing budget %1").arg(ms), 0);
+        return configure(QStringLiteral("VL53L1X_SetTimingBudgetInMs %1").arg(ms), 0);
     }
-    int setInterMeasurementInMs(uint16_t, uint32_t ms) override
+    int setInterMeasurementInMs(uint16_t, uint32_t ms)
     {
-        return configure(QStringLiteral("inter measurement %1").arg(ms), 0);
+        return configure(QStringLiteral("VL53L1X_SetInterMeasurementInMs %1").arg(ms), 0);
     }
-    int startRanging(uint16_t) override
+    int startRanging(uint16_t)
     {
-        const int status = configure(QStringLiteral("start ranging"), 0);
+        const int status = configure(QStringLiteral("VL53L1X_StartRanging"), 0);
         m_ranging = m_open;
         return status;
     }
 
-    int checkForDataReady(uint16_t, uint8_t* ready) override
+    int checkForDataReady(uint16_t, uint8_t* ready)
     {
         *ready = 0;
         if (!m_open || !m_ranging)
             return -1;
+        logMeasurement(QStringLiteral("VL53L1X_CheckForDataReady"));
         if (!m_scripted) {
             *ready = QDateTime::currentMSecsSinceEpoch() - m_lastClear >= 100 ? 1 : 0;
             return 0;
@@ -129,11 +137,12 @@ public:
         return 0;
     }
 
-    int getResult(uint16_t, RangingResult* result) override
+    int getResult(uint16_t, RangingKitResult* result)
     {
-        *result = RangingResult();
+        *result = RangingKitResult{};
         if (!m_open || !m_ranging)
             return -1;
+        logMeasurement(QStringLiteral("VL53L1X_GetResult"));
         if (!m_scripted) {
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
             if (now - m_lastRead > 1000)
@@ -162,10 +171,11 @@ public:
         return 0;
     }
 
-    int clearInterrupt(uint16_t) override
+    int clearInterrupt(uint16_t)
     {
         if (!m_open)
             return -1;
+        logMeasurement(QStringLiteral("VL53L1X_ClearInterrupt"));
         m_lastClear = QDateTime::currentMSecsSinceEpoch();
         if (m_scripted) {
             bool exists = false;
@@ -181,6 +191,13 @@ private:
     QString scriptPath() const { return SensorScript::path(QStringLiteral("i2c-%1.script").arg(m_bus)); }
 
     void log(const QString& line) const { SensorScript::record(QStringLiteral("i2c-%1.log").arg(m_bus), line); }
+    // The free-running sensor of a desktop run measures ten times a second:
+    // its readings are not recorded.
+    void logMeasurement(const QString& line) const
+    {
+        if (m_scripted)
+            log(line);
+    }
 
     int configure(const QString& what, int status)
     {
@@ -217,10 +234,79 @@ private:
     qint64 m_lastClear = 0;
 };
 
+SimulatedRangingKit& kit()
+{
+    static SimulatedRangingKit simulated;
+    return simulated;
+}
+
 } // namespace
 
-IRangingKit& rangingKit()
+extern "C" {
+
+int VL53L1X_UltraLite_Linux_I2C_Init(uint16_t dev, int bus, uint8_t address)
 {
-    static SimulatedRangingKit kit;
-    return kit;
+    return kit().i2cInit(dev, bus, address);
 }
+
+int VL53L1X_UltraLite_Linux_I2C_Deinit()
+{
+    return kit().i2cDeinit();
+}
+
+int8_t VL53L1_RdWord(uint16_t dev, uint16_t index, uint16_t* value)
+{
+    return int8_t(kit().readWord(dev, index, value));
+}
+
+int8_t VL53L1_WaitMs(uint16_t dev, int32_t ms)
+{
+    return int8_t(kit().waitMs(dev, ms));
+}
+
+int8_t VL53L1X_BootState(uint16_t dev, uint8_t* booted)
+{
+    return int8_t(kit().bootState(dev, booted));
+}
+
+int8_t VL53L1X_SensorInit(uint16_t dev)
+{
+    return int8_t(kit().sensorInit(dev));
+}
+
+int8_t VL53L1X_SetDistanceMode(uint16_t dev, uint16_t mode)
+{
+    return int8_t(kit().setDistanceMode(dev, mode));
+}
+
+int8_t VL53L1X_SetTimingBudgetInMs(uint16_t dev, uint16_t ms)
+{
+    return int8_t(kit().setTimingBudgetInMs(dev, ms));
+}
+
+int8_t VL53L1X_SetInterMeasurementInMs(uint16_t dev, uint32_t ms)
+{
+    return int8_t(kit().setInterMeasurementInMs(dev, ms));
+}
+
+int8_t VL53L1X_StartRanging(uint16_t dev)
+{
+    return int8_t(kit().startRanging(dev));
+}
+
+int8_t VL53L1X_CheckForDataReady(uint16_t dev, uint8_t* ready)
+{
+    return int8_t(kit().checkForDataReady(dev, ready));
+}
+
+int8_t VL53L1X_GetResult(uint16_t dev, RangingKitResult* result)
+{
+    return int8_t(kit().getResult(dev, result));
+}
+
+int8_t VL53L1X_ClearInterrupt(uint16_t dev)
+{
+    return int8_t(kit().clearInterrupt(dev));
+}
+
+} // extern "C"

@@ -12,9 +12,11 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -38,16 +40,49 @@ std::function<void()>& exitHook()
     return hook;
 }
 
-// Everything written below path reaches the storage.
-bool syncTree(const QString& path)
+std::function<bool(const QString&)>& treeSync()
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    static std::function<bool(const QString&)> sync;
+    return sync;
+}
+
+// fsync of one file or folder, opened without following a link.
+bool syncEntry(const QString& path, bool folder)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0)
         return false;
-    const bool ok = ::syncfs(fd) == 0;
+    struct stat st;
+    // Replaced since it was listed: only files and folders are synced.
+    const bool ok = ::fstat(fd, &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
+
+} // namespace
+
+bool FirmwareUpgrader::syncTree(const QString& path)
+{
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(entry).constData(), &st) != 0)
+            return false;
+        if ((S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && !syncEntry(entry, S_ISDIR(st.st_mode)))
+            return false;
+    }
+    return syncEntry(path, true);
+}
+
+void FirmwareUpgrader::setTreeSync(std::function<bool(const QString&)> sync)
+{
+    treeSync() = std::move(sync);
+}
+
+namespace {
 
 bool isHttpSuccess(int status)
 {
@@ -902,25 +937,52 @@ void FirmwareUpgrader::onUpgradeScriptFinished(int exitCode, QProcess::ExitStatu
         return;
     }
     if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
-        // Only a tree whose script succeeded is marked for the start script,
-        // and only once all of it is on the storage.
-        if (!syncTree(extractDir)
-            || !DurableFile::write(stagedMarkerPath(), QByteArray("staged\n"),
-                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            failStep(FileError, QStringLiteral("Cannot mark the update as staged"), &FirmwareUpgrader::upgradeCompleted,
-                     StateFailed);
-            return;
-        }
-        qDebug() << "Upgrade script execution completed";
-        emit statusMessage(QStringLiteral("Upgrade completed successfully"));
-        emit upgradeCompleted(true);
-        setState(StateCompleted);
-        QTimer::singleShot(1000, this, &FirmwareUpgrader::requestApplicationExit);
+        stageTree();
         return;
     }
     const QString message = QStringLiteral("Upgrade script execution failed (exit code: %1)").arg(exitCode)
         + processOutputAppendix();
     failStep(ProcessError, message, &FirmwareUpgrader::upgradeCompleted, StateFailed);
+}
+
+// Only a tree whose script succeeded is marked for the start script, and
+// only once all of it is on the storage. The syncs wait for the disk, so the
+// GUI thread does not: it goes on painting and ticking meanwhile.
+void FirmwareUpgrader::stageTree()
+{
+    std::function<bool(const QString&)> sync = treeSync() ? treeSync() : &FirmwareUpgrader::syncTree;
+    const QString tree = extractDir;
+    const QString marker = stagedMarkerPath();
+    staged = false;
+    stagingThread = QThread::create([this, sync, tree, marker] {
+        staged = sync(tree)
+            && DurableFile::write(marker, QByteArray("staged\n"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    connect(stagingThread, &QThread::finished, this, &FirmwareUpgrader::onTreeStaged);
+    stagingThread->start();
+}
+
+void FirmwareUpgrader::onTreeStaged()
+{
+    if (!stagingThread)
+        return;
+    stagingThread->wait();
+    delete stagingThread;
+    stagingThread = nullptr;
+    if (cancelled) {
+        setState(StateIdle);
+        return;
+    }
+    if (!staged) {
+        failStep(FileError, QStringLiteral("Cannot mark the update as staged"), &FirmwareUpgrader::upgradeCompleted,
+                 StateFailed);
+        return;
+    }
+    qDebug() << "Upgrade script execution completed";
+    emit statusMessage(QStringLiteral("Upgrade completed successfully"));
+    emit upgradeCompleted(true);
+    setState(StateCompleted);
+    QTimer::singleShot(1000, this, &FirmwareUpgrader::requestApplicationExit);
 }
 
 void FirmwareUpgrader::requestApplicationExit()
@@ -943,6 +1005,13 @@ void FirmwareUpgrader::cancelOperation()
     if (process->state() != QProcess::NotRunning) {
         process->kill();
         process->waitForFinished(5000);
+    }
+    // A staging under way ends first: its files are not removed under it.
+    if (stagingThread) {
+        stagingThread->disconnect(this);
+        stagingThread->wait();
+        delete stagingThread;
+        stagingThread = nullptr;
     }
     // A tree whose script succeeded stays for the start script; anything else
     // left half done is removed.

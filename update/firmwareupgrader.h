@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class QFile;
 class QCryptographicHash;
 class QTimer;
+class QThread;
 
 namespace HttpExchange {
 class Exchange;
@@ -124,6 +126,14 @@ public:
     // application (tests observe it). An empty hook ends the application.
     static void setExitHook(std::function<void()> hook);
 
+    // fsync of every file and folder below path and of path itself (links,
+    // devices and fifos are not opened: their folder holds them). False when
+    // one cannot be synced.
+    static bool syncTree(const QString& path);
+    // The sync that makes an unpacked tree durable before it is marked, run
+    // off the GUI thread (tests wrap it). An empty function restores syncTree.
+    static void setTreeSync(std::function<bool(const QString&)> sync);
+
     static const char* const USER_AGENT;
 
 signals:
@@ -149,12 +159,15 @@ private slots:
     void onUpgradeScriptFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onNetworkError();
     void onTransferTimeout();
+    void onTreeStaged();
     void requestApplicationExit();
 
 private:
     void downloadStep();
     void extractionStep();
     void scriptStep();
+    // Syncs the tree, then writes the marker, on a thread of its own.
+    void stageTree();
     void emitError(ErrorCode code, const QString& message);
     void setState(State newState);
     bool safeCopyFile(const QString& source, const QString& destination) const;
@@ -223,4 +236,7 @@ private:
     // Output of the running tar or script, its last part when long.
     QByteArray processOutput;
     bool processOutputCut = false;
+    // Syncing the tree and writing its marker; its result.
+    QThread* stagingThread = nullptr;
+    std::atomic<bool> staged{false};
 };

@@ -179,8 +179,8 @@ int GData::versionListGet()
     QByteArray body;
     if (!httpGetRequest(VersionFiles::serverUrl(m_nRegion, QStringLiteral("versionList.txt")), VersionFiles::requestSeconds(), body))
         return -1;
-    const int nul = body.indexOf('\0');
-    m_strVersionList = QString::fromUtf8(nul < 0 ? body : body.left(nul));
+    // All of it, also what follows a NUL.
+    m_strVersionList = QString::fromUtf8(body.constData(), body.size());
     qDebug("versionList = %s", m_strVersionList.toUtf8().constData());
     return 1;
 }

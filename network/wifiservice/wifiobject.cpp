@@ -115,8 +115,8 @@ void WifiObject::onConnectConnection()
     if (!s)
         return;
     adopt(m_pConnectClient, s);
-    s->setReadBufferSize(64 * 1024);
-    m_requestBuffer.clear();
+    // A read holds at most one request and the byte that shows it too long.
+    s->setReadBufferSize(kMaxRequest + 1);
     QObject::connect(s, &QLocalSocket::readyRead, this, &WifiObject::onConnectRead);
     QObject::connect(s, &QLocalSocket::disconnected, this, &WifiObject::onConnectDisconnect);
 }
@@ -143,59 +143,53 @@ void WifiObject::onConnectRead()
     QLocalSocket* client = m_pConnectClient;
     if (!client)
         return;
-    while (client == m_pConnectClient && client->bytesAvailable() > 0) {
-        // At most one line's worth and its line break are held at a time.
-        m_requestBuffer += client->read(kMaxRequest + 2 - m_requestBuffer.size());
-        QList<QByteArray> lines;
-        const bool fits = takeRequestLines(m_requestBuffer, &lines);
-        for (const QByteArray& line : qAsConst(lines)) {
-            handleRequest(line);
-            if (client != m_pConnectClient)
-                return;
-        }
-        if (!fits) {
-            dropRequestClient();
-            return;
-        }
+    // One message per read: everything that has arrived is one request.
+    const QByteArray message = client->read(kMaxRequest + 1);
+    if (message.size() > kMaxRequest) {
+        dropRequestClient();
+        return;
     }
+    Request request;
+    if (readRequest(message, &request))
+        handleRequest(request);
 }
 
-bool WifiObject::takeRequestLines(QByteArray& buffer, QList<QByteArray>* lines)
+bool WifiObject::readRequest(const QByteArray& message, Request* out)
 {
-    int end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-        QByteArray line = buffer.left(end);
-        buffer.remove(0, end + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.size() > kMaxRequest)
-            return false;
-        lines->append(line);
+    if (message.size() > kMaxRequest)
+        return false;
+    QByteArray text = message;
+    if (text.endsWith('\n')) {
+        text.chop(1);
+        if (text.endsWith('\r'))
+            text.chop(1);
     }
-    return buffer.size() <= kMaxRequest + 1;
+    // Split as bytes: the name keeps bytes that are not UTF-8.
+    const QList<QByteArray> f = text.split('|');
+    if (f.size() < 3)
+        return false;
+    out->op = f.at(0);
+    out->ssid = f.at(1);
+    out->argument = f.at(2);
+    return true;
 }
 
 void WifiObject::dropRequestClient()
 {
-    // The rest of an over-long line is never read as a request: the line and
-    // the connection are dropped.
+    // The rest of an over-long message is never read as a request: the
+    // message and the connection are dropped.
     qDebug("request too long: connection closed");
     QLocalSocket* client = m_pConnectClient;
-    m_requestBuffer.clear();
     m_pConnectClient = nullptr;
     client->disconnect(this);
     client->abort();
     client->deleteLater();
 }
 
-void WifiObject::handleRequest(const QByteArray& request)
+void WifiObject::handleRequest(const Request& request)
 {
-    // Split as bytes: the name keeps bytes that are not UTF-8.
-    const QList<QByteArray> f = request.split('|');
-    if (f.size() < 3)
-        return;
-    const QString op = QString::fromUtf8(f.at(0));
-    const QByteArray& ssid = f.at(1);
+    const QString op = QString::fromUtf8(request.op);
+    const QByteArray& ssid = request.ssid;
     // The argument may be a passphrase: it is never printed.
     qDebug("request: op %s, ssid [%s]", qUtf8Printable(op), ssid.toHex().constData());
     if (op == QLatin1String("A") || op == QLatin1String("O") || op == QLatin1String("H")
@@ -204,7 +198,7 @@ void WifiObject::handleRequest(const QByteArray& request)
             qDebug("request dropped: %d waiting already", int(m_queued.size()));
             return;
         }
-        auto* t = new connectthread(this, op, ssid, QString::fromUtf8(f.at(2)));
+        auto* t = new connectthread(this, op, ssid, QString::fromUtf8(request.argument));
         QObject::connect(t, &connectthread::sendconnectstatus, this, &WifiObject::receiveconnectstatus);
         QObject::connect(t, &QThread::finished, this, [this, t]() {
             m_requests.removeAll(t);
@@ -246,10 +240,8 @@ void WifiObject::onCurrentDisconnect()
 void WifiObject::onConnectDisconnect()
 {
     auto* s = qobject_cast<QLocalSocket*>(sender());
-    if (s && s == m_pConnectClient) {
+    if (s && s == m_pConnectClient)
         m_pConnectClient = nullptr;
-        m_requestBuffer.clear();
-    }
     if (s)
         s->deleteLater();
 }
@@ -274,5 +266,5 @@ void WifiObject::receivecurrentstatus(QString s)
 void WifiObject::receiveconnectstatus(QString s)
 {
     if (m_pConnectClient)
-        m_pConnectClient->write(s.toUtf8() + '\n');
+        m_pConnectClient->write(s.toUtf8());
 }

@@ -31,8 +31,9 @@ public:
 
 // Wi-Fi and power service for other programs of the same user: pushes the
 // Wi-Fi state to a client of "CurrentServer" and carries out requests
-// ("op|SSID|argument", one per line) sent to "ConnectServer". A line longer
-// than kMaxRequest ends the connection; at most kMaxRequestThreads requests
+// ("op|SSID|argument", UTF-8 without a terminator, one per read) sent to
+// "ConnectServer"; replies carry no terminator either. A read of more than
+// kMaxRequest bytes ends the connection; at most kMaxRequestThreads requests
 // run at once and kMaxQueuedRequests wait, others are dropped; a status client
 // that leaves more than kMaxStatusBacklog bytes unread is dropped.
 class WifiObject : public baseobject
@@ -53,10 +54,15 @@ public:
     // Where the two sockets live ("/tmp/<name>" below the device root).
     static QString socketPath(const QString& name);
 
-    // The complete request lines at the front of buffer, taken out of it
-    // into lines (a CR before the LF dropped). False when a line, or the rest
-    // that has no line break yet, is longer than a request may be.
-    static bool takeRequestLines(QByteArray& buffer, QList<QByteArray>* lines);
+    // The fields of one request as read: op, SSID and argument (what
+    // follows a third "|" is ignored). One line break at its end, as older
+    // clients send it, is not part of the argument. False when it has fewer
+    // than three fields or is longer than a request may be.
+    struct Request
+    {
+        QByteArray op, ssid, argument;
+    };
+    static bool readRequest(const QByteArray& message, Request* out);
 
 public slots:
     void onCurrentConnection();
@@ -71,7 +77,7 @@ public slots:
 private:
     // The accepted connection when its peer runs as our user; else closed.
     QLocalSocket* acceptSameUser(QLocalServer* server);
-    void handleRequest(const QByteArray& request);
+    void handleRequest(const Request& request);
     void dropRequestClient();
     // Starts queued requests while fewer than the cap run.
     void startQueued();
@@ -82,5 +88,4 @@ private:
     connectthread* m_pConnectThread = nullptr;
     QList<QPointer<connectthread>> m_requests;
     QList<connectthread*> m_queued;
-    QByteArray m_requestBuffer;
 };

@@ -9,7 +9,8 @@
 //   join_seq    states every join goes through (one per status call, the
 //               last one stays); without it a join follows the scan table:
 //               right passphrase or open network -> COMPLETED, wrong -> refused
-//   faults      [{args: [...] ("*" any), reply, times, sleep, unreachable}]
+//   faults      [{args: [...] ("*" any), reply, times, sleep, until, unreachable}]
+//               (until: a path; the call waits, at most 60 s, until it exists)
 // save_config writes $PELORIN_ROOT/etc/wpa_supplicant.conf in the client's
 // format and reconfigure reads that file back. Every call's arguments are
 // appended to $PELORIN_ROOT/standin/wpa_cli.log, one JSON array per line.
@@ -765,6 +766,15 @@ void sleepFor(const Value& v)
     }
 }
 
+// Waits until a file exists, at most a minute.
+void waitFor(const Bytes& path)
+{
+    for (int i = 0; i < 6000 && ::access(path.c_str(), F_OK) != 0; ++i) {
+        timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 void writeOut(int fd, const Bytes& data)
 {
     std::size_t done = 0;
@@ -820,6 +830,10 @@ int run(int argc, char** argv)
         if (truthy(get(rule, "sleep"))) {
             ::flock(lock, LOCK_UN);
             sleepFor(at(rule, "sleep"));
+        }
+        if (truthy(get(rule, "until"))) {
+            ::flock(lock, LOCK_UN);
+            waitFor(toBytes(asText(at(rule, "until"), "until")));
         }
         if (truthy(get(rule, "unreachable"))) {
             writeOut(STDERR_FILENO, std::string(kUnreachable) + "wlan0  error: No such file or directory\n");

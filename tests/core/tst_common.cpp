@@ -115,6 +115,14 @@ void TestCommon::hostilePeers_data()
     QTest::newRow("endless chunks: cut at the cap") << "endless" << "" << "[R] C [0] R [5]" << 0 << 2000;
     QTest::newRow("gzip bomb: cut at the decoded cap") << "gzip-bomb" << "" << "[R] C [0] R [5]" << 0 << 2000;
     QTest::newRow("200 000 header lines") << "header-flood" << "" << "[R] C [0] R [399]" << 0 << 2000;
+    QTest::newRow("100 short header lines") << "100-headers" << result << "[R] C [200] R [0]" << 0 << 2000;
+    QTest::newRow("101 short header lines: over the line cap, under the size cap")
+        << "101-headers" << "" << "[R] E [too many header lines]" << 0 << 2000;
+    QTest::newRow("gzip transfer coding, in chunks") << "gzip-te" << result << "[R] C [200] R [0]" << 0 << 2000;
+    QTest::newRow("unknown transfer coding: refused")
+        << "unknown-te" << "" << "[R] E [unknown transfer coding]" << 0 << 2000;
+    QTest::newRow("gzip transfer coding over gzip content: refused")
+        << "gzip-te-gzip" << "" << "[R] E [more than one compression]" << 0 << 2000;
     QTest::newRow("body trickling in: the time-out ends it") << "trickle" << "" << "[R] F" << 2900 << 4000;
     QTest::newRow("headers trickling in: the time-out ends it") << "trickle-headers" << "" << "[R] F" << 2900 << 4000;
 }

@@ -263,14 +263,15 @@ const char* kindName(Kind k)
 // The history screens read every acknowledged record as it was written.
 bool recordsReadable(const QByteArray& file, const QList<QByteArray>& records)
 {
-    const QString history = QString::fromUtf8(file);
+    const HistorySearch::Persons persons = HistorySearch::keys(file, QString());
+    QList<QByteArray> listed;
+    for (int row = 0; row < persons.size(); ++row)
+        listed << persons.key(row);
     for (const QByteArray& r : records) {
-        const QString line = QString::fromUtf8(r).trimmed();
-        const QString key = line.section(QLatin1Char('|'), 0, 0);
-        const QStringList k = HistorySearch::keyColumns(key);
-        if (!HistorySearch::keys(history, QString()).contains(key)
-            || HistorySearch::detailValues(history, k.at(0), k.at(1), k.at(2))
-                   != QStringList{line.section(QLatin1Char('|'), 1)})
+        const QByteArray line = r.trimmed();
+        const QByteArray key = line.left(line.indexOf('|'));
+        if (!listed.contains(key)
+            || HistorySearch::detailValues(file, key) != QList<QByteArray>{line.mid(key.size() + 1)})
             return false;
     }
     return true;

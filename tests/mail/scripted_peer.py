@@ -5,7 +5,9 @@
 # peer keeps reading commands until the client closes. Prints "PORT <n>"
 # first and, at the end, the JSON list of what the client sent. A reply
 # {"send": text, "tls": true} is sent in the clear and then followed by a TLS
-# handshake as server, with the certificate and key of argv[2] and argv[3].
+# handshake as server, with the certificate and key of argv[2] and argv[3];
+# {"send": text, "tls": "first"} makes the handshake before it sends (TLS
+# from the first byte).
 # {"trickle": text, "pieces": n, "every": s} sends text in n pieces, one each
 # s seconds. {"flood": text, "limit": bytes} sends text again and again until
 # the client stops reading or closes, or limit bytes went out; what was sent
@@ -29,6 +31,11 @@ try:
     conn.settimeout(10)
     buf = b""
     in_data = False
+
+    def tls_server(plain):
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(sys.argv[2], sys.argv[3])
+        return ctx.wrap_socket(plain, server_side=True)
 
     def take():
         global buf
@@ -74,12 +81,12 @@ try:
             received.append("<flooded %d>" % sent)
             break
         elif isinstance(reply, dict):
+            if reply.get("tls") == "first":
+                conn = tls_server(conn)
             time.sleep(float(reply.get("delay", 0)))
             conn.sendall(reply["send"].encode())
-            if reply.get("tls"):
-                ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-                ctx.load_cert_chain(sys.argv[2], sys.argv[3])
-                conn = ctx.wrap_socket(conn, server_side=True)
+            if reply.get("tls") is True:
+                conn = tls_server(conn)
         elif reply is not None:
             conn.sendall(reply.encode())
             in_data = reply.startswith("354")

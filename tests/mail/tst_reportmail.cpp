@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const char kUser[] = "device@mail.test";
@@ -59,6 +61,8 @@ private slots:
     void historyExport();
     void slowServer_data();
     void slowServer();
+    void dataStepReplies_data();
+    void dataStepReplies();
     void attachmentThroughClient_data();
     void attachmentThroughClient();
     void unusableRecipients_data();
@@ -239,6 +243,64 @@ void TestReportMail::slowServer()
     QCOMPARE(ssl.mails().size(), sslMails);
     QCOMPARE(startTls.mails().size(), 0);
     QCOMPARE(startTls.authCommands(), QStringList());
+}
+
+void TestReportMail::dataStepReplies_data()
+{
+    QTest::addColumn<bool>("video");         // the video report, else the history export
+    QTest::addColumn<QString>("dataReply");  // what the server sends after DATA
+    QTest::addColumn<QString>("afterData");  // and after the end of the data
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("blocks");         // message data that reached the first server
+    QTest::addColumn<int>("startTlsMails");  // mails taken by the server of the second attempt
+
+    const QString go = QStringLiteral("354 go\r\n");
+    const QString early = go + QStringLiteral("250 ok\r\n");
+    const QString twice = go + go;
+    const QString queued = QStringLiteral("250 queued\r\n");
+    const QString refused = QStringLiteral("554 refused\r\n");
+    for (const bool video : {false, true}) {
+        const char* const op = video ? "video report" : "history export";
+        QTest::addRow("%s: replies in order", op) << video << go << queued << "OK" << 1 << 0;
+        // Refused after the data: the export does not send it again, the mail
+        // sender's second attempt does.
+        QTest::addRow("%s: 554 after the data", op)
+            << video << go << refused << (video ? "OK" : "Failed to send mail!") << 1 << (video ? 1 : 0);
+        QTest::addRow("%s: 250 before the data, 554 after it", op) << video << early << refused << "OK" << 0 << 1;
+        QTest::addRow("%s: 354 twice, then 250", op) << video << twice << queued << "OK" << 0 << 1;
+    }
+}
+
+// A reply that comes before the data it would answer ends the attempt before
+// any data goes out: the verdict is never an answer taken out of order, and
+// no message reaches a server twice.
+void TestReportMail::dataStepReplies()
+{
+    QFETCH(bool, video);
+    QFETCH(QString, dataReply);
+    QFETCH(QString, afterData);
+    QFETCH(QString, result);
+    QFETCH(int, blocks);
+    QFETCH(int, startTlsMails);
+
+    const QString ok = QStringLiteral("250 ok\r\n");
+    ScriptedPeer first(QJsonArray{QJsonObject{{"send", "220 mail.test\r\n"}, {"tls", "first"}},
+                                  "250-mail.test\r\n250 AUTH PLAIN\r\n", "235 ok\r\n", ok, ok, dataReply, afterData},
+                       m_pki.cert("good"), m_pki.key("good"));
+    QVERIFY(first.port() > 0);
+    SmtpTestServer startTls(QStringLiteral("starttls"), m_pki.cert("good"), m_pki.key("good"), kUser, kPassword);
+    usePorts(first.port(), startTls.port());
+    m_root.write(QStringLiteral("/root/CAMCFG/result.txt"),
+                 "Amy,Female,2019-05-04|2024-03-01 10:15,-0.50,+0.25,90,-0.75,-0.00,5,62,Pass\n");
+    writeVideo();
+    m_data.m_strReportEmail = QString::fromLatin1(kTo);
+    m_data.m_strReportHtml = QStringLiteral("<table><tr><td>x</td></tr></table>");
+
+    QCOMPARE(video ? m_data.smtpSendVideoReport(QString::fromLatin1(kTo)) : m_data.smtpSendReport(), result);
+    const QStringList received = first.received();
+    const auto isData = [](const QString& item) { return item.endsWith(QLatin1String("\r\n.\r\n")); };
+    QCOMPARE(int(std::count_if(received.begin(), received.end(), isData)), blocks);
+    QCOMPARE(startTls.mails().size(), startTlsMails);
 }
 
 void TestReportMail::attachmentThroughClient_data()

@@ -101,6 +101,13 @@ void TestSmtpClient::dialogue_data()
         << QStringList{hi, ok, ok, ok, "354 go\r\n", "452 full\r\n"} << QStringList{"a@x.test"} << false
         << QStringList{ehlo, "MAIL FROM:<s@x.test>", "RCPT TO:<a@x.test>", "DATA", "<data>"} << Errors{kTransient}
         << 452;
+    // A reply waiting before the data went out answers nothing sent yet.
+    QTest::newRow("250 before the data: no data sent")
+        << QStringList{hi, ok, ok, ok, "354 go\r\n250 ok\r\n", "554 refused\r\n"} << QStringList{"a@x.test"} << false
+        << QStringList{ehlo, "MAIL FROM:<s@x.test>", "RCPT TO:<a@x.test>", "DATA"} << Errors{} << 354;
+    QTest::newRow("354 twice: no data sent")
+        << QStringList{hi, ok, ok, ok, "354 go\r\n354 go\r\n", "250 queued\r\n"} << QStringList{"a@x.test"} << false
+        << QStringList{ehlo, "MAIL FROM:<s@x.test>", "RCPT TO:<a@x.test>", "DATA"} << Errors{} << 354;
     QTest::newRow("recipient with a line break: nothing sent")
         << QStringList{hi, ok, ok, ok} << QStringList{"a@x.test>\r\nRCPT TO:<evil@x.test"} << false
         << QStringList{ehlo} << Errors{} << 250;

@@ -6,6 +6,7 @@
 #include "mainwindow/maindialog.h"
 #include "mainwindow/mainpages.h"
 #include "screenfixture.h"
+#include "screening/historyrecords.h"
 #include "tests/mail/mailfixture.h"
 #include "ui_maindialog.h"
 
@@ -167,6 +168,7 @@ void TestHistoryScreens::marksAndSelectAll()
 
 void TestHistoryScreens::deleteRecords_data()
 {
+    QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("search");
     QTest::addColumn<QList<int>>("marked");
     QTest::addColumn<QStringList>("boxes");  // titles in order; "Delete Records:No" answers No
@@ -176,32 +178,53 @@ void TestHistoryScreens::deleteRecords_data()
     const QByteArray lily2 = "Lily,Female,2019-05-04|2024-03-05 11:00,-0.25,+0.25,90,-0.50,-0.00,5,62,Pass\n";
     const QByteArray annNoDate = "Ann,Female,|2024-03-06 08:00,+0.25,+0.25,5,+0.25,+0.25,5,55,Pass\n";
     const QByteArray ann = "Ann,Female,2019-01-01|2024-03-06 08:05,+0.50,+0.25,5,+0.25,+0.25,5,55,Pass\n";
-    QTest::newRow("nothing marked") << "" << QList<int>{} << QStringList{"No Record Selected"}
+    QTest::newRow("nothing marked") << QByteArray(kHistory) << "" << QList<int>{} << QStringList{"No Record Selected"}
                                     << QByteArray(kHistory)
                                     << QStringList{"Ann,Female,", "Ann,Female,2019-01-01", "Lily,Female,2019-05-04"};
-    QTest::newRow("answered No") << "" << QList<int>{2} << QStringList{"Delete Records:No"} << QByteArray(kHistory)
+    QTest::newRow("answered No") << QByteArray(kHistory) << "" << QList<int>{2} << QStringList{"Delete Records:No"}
+                                 << QByteArray(kHistory)
                                  << QStringList{"Ann,Female,", "Ann,Female,2019-01-01", "Lily,Female,2019-05-04"};
     QTest::newRow("a key that is a prefix of another deletes only itself")
-        << "Ann" << QList<int>{0} << QStringList{"Delete Records"} << lily1 + ann + lily2
+        << QByteArray(kHistory) << "Ann" << QList<int>{0} << QStringList{"Delete Records"} << lily1 + ann + lily2
         << QStringList{"Ann,Female,2019-01-01"};
     QTest::newRow("both tests of one child; empty lines go")
-        << "" << QList<int>{2} << QStringList{"Delete Records"} << annNoDate + ann
+        << QByteArray(kHistory) << "" << QList<int>{2} << QStringList{"Delete Records"} << annNoDate + ann
         << QStringList{"Ann,Female,", "Ann,Female,2019-01-01"};
     QTest::newRow("every child: empty file, empty list")
-        << "" << QList<int>{0, 1, 2} << QStringList{"Delete Records"} << QByteArray() << QStringList{};
-    QTest::newRow("file emptied behind the list") << "empty file" << QList<int>{0}
+        << QByteArray(kHistory) << "" << QList<int>{0, 1, 2} << QStringList{"Delete Records"} << QByteArray()
+        << QStringList{};
+    QTest::newRow("file emptied behind the list") << QByteArray(kHistory) << "empty file" << QList<int>{0}
                                                   << QStringList{"Delete Records", "Open File Error"} << QByteArray()
                                                   << QStringList{"Ann,Female,", "Ann,Female,2019-01-01"};
+    // Another record's bytes stay as they were, also where they are no UTF-8.
+    const QByteArray rene = "Ren\xe9,Male,2018-02-03|2024-03-02 11:00,+1.00,-0.50,95,+0.75,-0.25,5,60,Refer\n";
+    QTest::newRow("a Latin-1 name beside: its bytes kept")
+        << QByteArray(kHistory) + rene << "" << QList<int>{2} << QStringList{"Delete Records"}
+        << annNoDate + ann + rene
+        << QStringList{"Ann,Female,", "Ann,Female,2019-01-01", QString::fromUtf8("Ren\xef\xbf\xbd,Male,2018-02-03")};
+    // A name of 5 MB: listed cut to what a field holds, kept whole in the file.
+    const QByteArray longName(5 * 1000 * 1000, 'N');
+    const QByteArray longTest = longName + ",Male,2018-02-03|2024-03-02 11:00,+1.00,-0.50,95,+0.75,-0.25,5,60,Refer\n";
+    const QString shownName = QString(HistoryRecords::kFieldBytes, 'N') + ",Male,2018-02-03";
+    QTest::newRow("a 5 MB name beside: listed cut, kept whole")
+        << QByteArray(kHistory) + longTest << "" << QList<int>{2} << QStringList{"Delete Records"}
+        << annNoDate + ann + longTest << QStringList{"Ann,Female,", "Ann,Female,2019-01-01", shownName};
+    QTest::newRow("the 5 MB name deleted") << longTest + kHistory << "" << QList<int>{3}
+                                          << QStringList{"Delete Records"} << lily1 + annNoDate + ann + lily2
+                                          << QStringList{"Ann,Female,", "Ann,Female,2019-01-01",
+                                                         "Lily,Female,2019-05-04"};
 }
 
 void TestHistoryScreens::deleteRecords()
 {
+    QFETCH(QByteArray, before);
     QFETCH(QString, search);
     QFETCH(QList<int>, marked);
     QFETCH(QStringList, boxes);
     QFETCH(QByteArray, after);
     QFETCH(QStringList, listAfter);
     ModalDriver driver;
+    writeHistory(before);
     const bool emptied = search == "empty file";
     openHistory(emptied ? "Ann,Female," : search);
     for (int row : marked)

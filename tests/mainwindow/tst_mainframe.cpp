@@ -38,6 +38,8 @@ private slots:
     void printerAtStartUp_data();
     void printerAtStartUp();
     void pressWhileScreenOffOnlyWakes();
+    void wakingTapActsOnNothing_data();
+    void wakingTapActsOnNothing();
     void keysNeverCloseTheWindow();
     void invalidBirthdayIsReportedAndStored();
     void printerIdIsStoredTrimmed_data();
@@ -167,6 +169,56 @@ void TestMainFrame::pressWhileScreenOffOnlyWakes()
     QCOMPARE(ui->stackedWidgetNoMenu->currentIndex(), int(NoMenuSetup));
     QTest::mouseClick(ui->buttonSetupReturn, Qt::LeftButton);
     QCOMPARE(ui->stackedWidgetMain->currentIndex(), int(MainWithMenu));
+}
+
+void TestMainFrame::wakingTapActsOnNothing_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("menu button: no page switch") << "buttonSetup";
+    QTest::newRow("name field: no keyboard") << "editName";
+    QTest::newRow("birthday field: no digit pad") << "editDate";
+}
+
+// A tap on the dark screen only switches it on; the same tap on the lit
+// screen acts (the widget is live).
+void TestMainFrame::wakingTapActsOnNothing()
+{
+    QFETCH(QString, widget);
+    Ui_MainDialog* ui = m_dialog->ui();
+    ui->stackedWidgetBase->setCurrentIndex(BaseMain);
+    ui->stackedWidgetMain->setCurrentIndex(MainWithMenu);
+    ui->stackedWidgetWithMenu->setCurrentIndex(WithMenuInfoInput);
+    ui->editName->setText(QStringLiteral("Please enter your name"));
+    ui->editDate->setText(QStringLiteral("Year-Month-Date"));
+    auto* target = m_dialog->findChild<QWidget*>(widget);
+    QVERIFY(target && target->isVisible());
+    // Any box or keyboard that opens is counted and closed.
+    int modals = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&modals] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++modals;
+            modal->reject();
+        }
+    });
+    closer.start(20);
+    const auto state = [ui] {
+        return QStringList{QString::number(ui->stackedWidgetMain->currentIndex()), ui->editName->text(),
+                           ui->editDate->text()};
+    };
+    const QStringList before = state();
+
+    g_pData->m_bScreenOn = 0;
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(int(g_pData->m_bScreenOn), 1);
+    QCOMPARE(modals, 0);
+    QCOMPARE(state(), before);
+
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTRY_VERIFY(modals > 0 || state() != before);
+    closer.stop();
+    ui->stackedWidgetMain->setCurrentIndex(MainWithMenu);
 }
 
 void TestMainFrame::keysNeverCloseTheWindow()
@@ -359,6 +411,8 @@ void TestMainFrame::activityInsideTheTimeout_data()
     QTest::newRow("press") << "press" << false;
     QTest::newRow("power key") << "power key" << false;
     QTest::newRow("press before the clock is synced") << "unsynced press" << true;
+    QTest::newRow("press that wakes the dark screen") << "waking press" << false;
+    QTest::newRow("power key that wakes the dark screen") << "waking power key" << false;
 }
 
 // Power-off after 1 minute; the activity comes 50 s after the last one, the
@@ -374,6 +428,10 @@ void TestMainFrame::activityInsideTheTimeout()
     g_now += 100000;
     QTest::mouseClick(m_dialog->ui()->labelTime, Qt::LeftButton);
     g_now += 50;
+    if (activity.startsWith("waking ")) {
+        g_pData->m_bScreenOn = 0;
+        activity.remove(0, 7);
+    }
     if (activity == "press") {
         QTest::mouseClick(m_dialog->ui()->labelTime, Qt::LeftButton);
     } else if (activity == "power key") {
@@ -384,6 +442,7 @@ void TestMainFrame::activityInsideTheTimeout()
         QTest::mouseClick(m_dialog->ui()->labelTime, Qt::LeftButton);
         g_pData->m_bTimeSynced = true;
     }
+    QCOMPARE(int(g_pData->m_bScreenOn), 1);
     g_now += 11;
     const int before = m_hub.root->recordedActions().filter("poweroff").size();
     m_dialog->timerShutdown();

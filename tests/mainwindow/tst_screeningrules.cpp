@@ -1,9 +1,12 @@
 // The camera, data-entry and result rules, without a window.
 #include "mainwindow/aimindicator.h"
 #include "mainwindow/autostart.h"
+#include "mainwindow/camerapage.h"
 #include "mainwindow/entrycheck.h"
 #include "mainwindow/previewimage.h"
 #include "mainwindow/resultrules.h"
+
+#include "core/gdata.h"
 
 #include <QtTest>
 
@@ -17,6 +20,10 @@ private slots:
     void levelBar();
     void automaticStart_data();
     void automaticStart();
+    void previewLight_data();
+    void previewLight();
+    void passWait_data();
+    void passWait();
     void countdown_data();
     void countdown();
     void cameraButtonChecks_data();
@@ -115,11 +122,17 @@ void TestScreeningRules::automaticStart_data()
     QTest::addColumn<QString>("ticks");
     QTest::addColumn<int>("startsOnTick");  // 0: never
     QTest::addColumn<int>("countAfter");
-    QTest::newRow("10 held ticks do not start") << "HHHHHHHHHH" << 0 << 10;
-    QTest::newRow("the 11th does") << "HHHHHHHHHHH" << 11 << 11;
-    QTest::newRow("one tick out of aim starts the count again") << "HHHHHHHHHHoHHHHHHHHHH" << 0 << 10;
-    QTest::newRow("after a reset, 11 in a row") << "HHHHHoHHHHHHHHHHH" << 17 << 11;
-    QTest::newRow("not previewing resets") << "HHHHHHHHHHiH" << 0 << 1;
+    QTest::addColumn<int>("starts");
+    QTest::newRow("10 held ticks do not start") << "HHHHHHHHHH" << 0 << 10 << 0;
+    QTest::newRow("the 11th does") << "HHHHHHHHHHH" << 11 << 0 << 1;
+    QTest::newRow("one tick out of aim starts the count again") << "HHHHHHHHHHoHHHHHHHHHH" << 0 << 10 << 0;
+    QTest::newRow("after a reset, 11 in a row") << "HHHHHoHHHHHHHHHHH" << 17 << 0 << 1;
+    QTest::newRow("not previewing resets") << "HHHHHHHHHHiH" << 0 << 1 << 0;
+    // Still previewing after a start (the video file did not open): the
+    // next start needs 11 held ticks again, not one.
+    QTest::newRow("no recording began: 11 more ticks for the next start")
+        << "HHHHHHHHHHHHHHHHHHHHHH" << 11 << 0 << 2;
+    QTest::newRow("no recording began: 5 more ticks start nothing") << "HHHHHHHHHHHHHHHH" << 11 << 5 << 1;
 }
 
 void TestScreeningRules::automaticStart()
@@ -128,14 +141,76 @@ void TestScreeningRules::automaticStart()
     QFETCH(int, startsOnTick);
     int count = 0;
     int started = 0;
+    int starts = 0;
     for (int i = 0; i < ticks.size(); ++i) {
         const AutoStart::Step step = AutoStart::next(count, ticks[i] != 'i', ticks[i] == 'H');
         count = step.count;
         if (step.start && !started)
             started = i + 1;
+        starts += step.start ? 1 : 0;
     }
     QCOMPARE(started, startsOnTick);
     QTEST(count, "countAfter");
+    QTEST(starts, "starts");
+}
+
+void TestScreeningRules::previewLight_data()
+{
+    // The page opens with 225 (the exposure it shows); then previews come,
+    // each "brightness" or "brightness*" (its frame lit by the LEDs).
+    QTest::addColumn<QString>("previews");
+    QTest::addColumn<int>("brightness");
+    QTest::newRow("no preview yet: the opening value") << "" << 225;
+    QTest::newRow("an unlit preview") << "13" << 13;
+    QTest::newRow("the latest unlit one") << "13 40" << 40;
+    QTest::newRow("a lit preview does not count") << "13 96*" << 13;
+    QTest::newRow("lit ones between unlit ones") << "13 96* 15 90* 96*" << 15;
+    QTest::newRow("only lit ones: the opening value") << "96* 90*" << 225;
+}
+
+void TestScreeningRules::previewLight()
+{
+    QFETCH(QString, previews);
+    PreviewLight light;
+    light.reset(225);
+    for (const QString& p : previews.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        light.shown(QString(p).remove(QLatin1Char('*')).toInt(), p.endsWith(QLatin1Char('*')));
+    QTEST(light.brightness(), "brightness");
+}
+
+void TestScreeningRules::passWait_data()
+{
+    // The state the page opens with, then the states of the ticks.
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<QList<int>>("ticks");
+    QTest::addColumn<bool>("previewAtOnce");
+    QTest::addColumn<int>("startsOnTick");  // 0: not by a tick
+    QTest::newRow("idle: at once") << int(CaptureIdle) << QList<int>{CaptureIdle, CaptureIdle} << true << 0;
+    QTest::newRow("the start's pass recording: once it has ended idle")
+        << int(CaptureRecording) << QList<int>{CaptureRecording, CaptureDone, CaptureDone, CaptureIdle, CaptureIdle}
+        << false << 4;
+    QTest::newRow("the start's pass ending") << int(CaptureDone) << QList<int>{CaptureDone, CaptureIdle} << false
+                                             << 2;
+    QTest::newRow("done is not yet the end") << int(CaptureRecording) << QList<int>{CaptureDone, CaptureDone}
+                                             << false << 0;
+}
+
+void TestScreeningRules::passWait()
+{
+    QFETCH(int, opened);
+    QFETCH(QList<int>, ticks);
+    QFETCH(int, startsOnTick);
+    PassWait wait;
+    QTEST(wait.open(opened), "previewAtOnce");
+    int started = 0;
+    for (int i = 0; i < ticks.size(); ++i) {
+        if (wait.ended(ticks[i])) {
+            QCOMPARE(started, 0);  // once
+            started = i + 1;
+        }
+    }
+    QCOMPARE(started, startsOnTick);
+    QVERIFY(!wait.waiting() || startsOnTick == 0);
 }
 
 void TestScreeningRules::countdown_data()
@@ -182,6 +257,11 @@ void TestScreeningRules::cameraButtonChecks_data()
     QTest::newRow("30 February") << "Lily" << true << "2019-02-30" << int(EntryCheck::InvalidBirthday) << "Lily";
     QTest::newRow("mask left over") << "Lily" << true << "2019-__-__" << int(EntryCheck::InvalidBirthday)
                                     << "Lily";
+    // Today is 2024-03-01.
+    QTest::newRow("born today") << "Lily" << true << "2024-03-01" << int(EntryCheck::Passed) << "Lily";
+    QTest::newRow("born tomorrow") << "Lily" << true << "2024-03-02" << int(EntryCheck::InvalidBirthday) << "Lily";
+    QTest::newRow("born next year") << "Lily" << true << "2025-01-01" << int(EntryCheck::InvalidBirthday)
+                                    << "Lily";
 }
 
 void TestScreeningRules::cameraButtonChecks()
@@ -191,11 +271,13 @@ void TestScreeningRules::cameraButtonChecks()
     QFETCH(QString, date);
     QFETCH(int, failure);
     const EntryCheck::Result r = EntryCheck::check(
-        name, {QStringLiteral("Please enter your name"), QStringLiteral("Por favor")}, synced, date);
+        name, {QStringLiteral("Please enter your name"), QStringLiteral("Por favor")}, synced, date, QDate(2024, 3, 1));
     QCOMPARE(int(r.failure), failure);
     QTEST(r.name, "keptName");
+    if (r.birthdayRead)
+        QCOMPARE(EntryCheck::birthdayFrom(date, QDate(2024, 3, 1)).isValid(), failure == EntryCheck::Passed);
     if (failure == EntryCheck::Passed)
-        QCOMPARE(r.birthday, QDate(2019, 5, 4));
+        QCOMPARE(r.birthday, QDate::fromString(date.trimmed(), "yyyy-MM-dd"));
     if (failure == EntryCheck::InvalidBirthday)
         QVERIFY(r.birthdayRead && !r.birthday.isValid());
     if (failure == EntryCheck::ClockNotSynced || failure == EntryCheck::EmptyName)

@@ -12,6 +12,7 @@
 #include "tests/support/standinservice.h"
 #include "ui_maindialog.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -53,9 +54,13 @@ private slots:
     void cleanupTestCase();
     void cameraButtonChecks_data();
     void cameraButtonChecks();
+    void birthdayOnTheDigitPad_data();
+    void birthdayOnTheDigitPad();
     void indicatorsFollowTheSensors_data();
     void indicatorsFollowTheSensors();
     void flashAndRecordButtons();
+    void litPreviewsDoNotCountAsTheRoomsLight();
+    void automaticStartWithoutAVideoFile();
     void unscriptedStandInsAimThemselves();
     void failedUploadReturnsToThePreview();
     void resultMail_data();
@@ -75,6 +80,12 @@ private:
     // then: the box expected after the wait dialog, if any.
     void record(ModalDriver& driver, const QString& then = QString(), ModalDriver::Act act = ModalDriver::Act());
     QByteArray flashDevice() const { return m_hub.root->read("/dev/irled").left(3); }
+    // Puts a folder where the video file goes, so that it cannot be opened.
+    void blockVideoFile(bool blocked);
+    // Ticks of the camera page until it shows an unlit preview of the dim room.
+    void waitForDimPreview();
+    // The date the device shows, moved by days.
+    static QString shownDate(int days);
 
     MainWindowHub m_hub;
     std::unique_ptr<StandinService> m_analysis;
@@ -128,6 +139,28 @@ void TestScreeningScreens::light(bool bright)
     QTRY_VERIFY_WITH_TIMEOUT((g_pData->m_nPreviewBrightness >= 20) == bright, 10000);
 }
 
+void TestScreeningScreens::blockVideoFile(bool blocked)
+{
+    const QString path = m_hub.root->path("/tmp/pupil_video.avi");
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+    if (blocked)
+        QVERIFY(QDir().mkpath(path));
+}
+
+void TestScreeningScreens::waitForDimPreview()
+{
+    light(false);
+    QTRY_VERIFY_WITH_TIMEOUT((m_dialog->timerPageCamera(), ui()->labelBrightnessValue->isVisible()
+                              && ui()->labelBrightnessValue->text().toInt() < 20),
+                             10000);
+}
+
+QString TestScreeningScreens::shownDate(int days)
+{
+    return g_pData->getLocalTime().date().addDays(days).toString("yyyy-MM-dd");
+}
+
 void TestScreeningScreens::openCamera()
 {
     camera()->failOpen(false);
@@ -164,6 +197,7 @@ void TestScreeningScreens::cameraButtonChecks_data()
     QTest::newRow("bar in the name") << "Mia|Lou" << true << "2020-02-29" << "User Name cannot contain";
     QTest::newRow("clock not synced") << "Mia" << false << "2020-02-30" << "Network is not ready!";
     QTest::newRow("no such day") << "Mia" << true << "2021-02-29" << "Date is not valid!";
+    QTest::newRow("birthday after today") << "Mia" << true << shownDate(1) << "Date is not valid!";
     QTest::newRow("camera does not open") << "Mia" << true << "2020-02-29" << "Camera Open Failed!";
     QTest::newRow("all right: camera page") << "Mia" << true << "2020-02-29" << "";
 }
@@ -202,6 +236,36 @@ void TestScreeningScreens::cameraButtonChecks()
     }
     if (message == "Date is not valid!")
         QVERIFY(!g_pData->m_dateBirthday.isValid());
+}
+
+void TestScreeningScreens::birthdayOnTheDigitPad_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no such day") << "2023-02-30" << true;
+    QTest::newRow("tomorrow") << shownDate(1) << true;
+    QTest::newRow("next year") << shownDate(366) << true;
+    QTest::newRow("today") << shownDate(0) << false;
+}
+
+// The birthday typed on the digit pad is stored, and refused with a box when
+// it is no date or lies after today.
+void TestScreeningScreens::birthdayOnTheDigitPad()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, refused);
+    showEntry("Mia", "Year-Month-Date");
+    g_pData->m_dateBirthday = QDate(2020, 12, 31);
+    ModalDriver driver;
+    driver.expect("NumKeypadDlg", "", [date](QDialog* pad) { typeOnDigitPad(pad, QString(date).remove('-')); });
+    if (refused)
+        driver.expect("MsgDialog", "Date is not valid!", tapping("OK"));
+    QTest::mouseClick(ui()->editDate, Qt::LeftButton);
+    QVERIFY2(driver.finish(), qPrintable(driver.report()));
+    QCOMPARE(ui()->editDate->text(), date);
+    QCOMPARE(g_pData->m_dateBirthday.isValid(), !refused);
+    if (!refused)
+        QCOMPARE(g_pData->m_dateBirthday, QDate::fromString(date, "yyyy-MM-dd"));
 }
 
 void TestScreeningScreens::indicatorsFollowTheSensors_data()
@@ -317,6 +381,65 @@ void TestScreeningScreens::flashAndRecordButtons()
     QCOMPARE(g_pData->m_pCamCfg->readCFG4File().split('|').value(16), QString(wasOn ? "0" : "1"));
     QTest::mouseClick(ui()->buttonFocusAuto, Qt::LeftButton);
     QCOMPARE(bool(g_pData->m_bAutoStart), wasOn);
+    QTest::mouseClick(ui()->buttonCameraReturn, Qt::LeftButton);
+}
+
+// Frames the infrared LEDs lit (after a pass, while the driver still lights
+// them) are bright whatever the room: the page keeps showing and judging by
+// the last unlit preview, and the record button is not refused.
+void TestScreeningScreens::litPreviewsDoNotCountAsTheRoomsLight()
+{
+    ModalDriver driver;
+    openCamera();
+    waitForDimPreview();
+    QVector<int> lit;
+    for (int i = 0; i < 900; ++i)
+        lit << 2 * i + 1;
+    camera()->setMarkers(lit);
+    QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_bPreviewLit && g_pData->m_nPreviewBrightness >= 20, 10000);
+    QTest::qWait(300);  // lit previews shown
+    QVERIFY(g_pData->m_bPreviewLit);
+    m_dialog->timerPageCamera();
+    QVERIFY(ui()->labelBrightnessValue->isVisible());
+    QVERIFY2(ui()->labelBrightnessValue->text().toInt() < 20, qPrintable(ui()->labelBrightnessValue->text()));
+    // The light passes: the recording is tried (and finds no video file).
+    blockVideoFile(true);
+    driver.expect("MsgDialog", "Vedio File Open Failed!", tapping("OK"));
+    QTest::mouseClick(ui()->buttonPhoto, Qt::LeftButton);
+    QVERIFY2(driver.finish(), qPrintable(driver.report()));
+    QCOMPARE(g_pData->m_nCaptureState.load(), int(CapturePreview));
+    blockVideoFile(false);
+    QTest::mouseClick(ui()->buttonCameraReturn, Qt::LeftButton);
+    camera()->setMarkers({});
+}
+
+// With the aim held and no video file, each failed start shows one box and
+// the count begins again: the next one comes 11 held ticks later.
+void TestScreeningScreens::automaticStartWithoutAVideoFile()
+{
+    ModalDriver driver;
+    aim(97, 0);
+    openCamera();
+    waitForDimPreview();
+    QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_nDistance == 97 && g_pData->m_nPitch == 0, 10000);
+    blockVideoFile(true);
+    g_pData->m_bAutoStart = true;
+    g_pData->m_nAutoStartCount = 0;
+    // 16 held ticks: a start on the 11th, then 5 ticks counted again; 6
+    // more: the next start.
+    for (int ticks : {16, 6}) {
+        driver.expect("MsgDialog", "Vedio File Open Failed!", tapping("OK"));
+        for (int tick = 0; tick < ticks; ++tick)
+            m_dialog->timerPageCamera();
+        QVERIFY2(driver.finish(), qPrintable(driver.report()));
+        QTest::qWait(100);
+        QVERIFY2(driver.idle() && driver.errors().isEmpty(), qPrintable(driver.report()));
+        QCOMPARE(g_pData->m_nCaptureState.load(), int(CapturePreview));
+        QVERIFY(ui()->labelLineC1_2->isVisible());
+        QCOMPARE(g_pData->m_nAutoStartCount.load(), ticks == 16 ? 5 : 0);
+    }
+    g_pData->m_bAutoStart = false;
+    blockVideoFile(false);
     QTest::mouseClick(ui()->buttonCameraReturn, Qt::LeftButton);
 }
 

@@ -1,7 +1,9 @@
 # Loopback SNTP server for the tests: python3 sntp_server.py PLAN LOG
 # PLAN is a JSON list with one entry per request received: the list of replies
 # to send for it, each {"li","vn","mode","stratum","tx","orig","len"}; "orig":
-# "echo" copies the request's transmit timestamp, anything else leaves zeros;
+# "echo" copies the request's transmit timestamp, "seconds" only its seconds
+# (what a forger who guessed the request's second would send), anything else
+# leaves zeros;
 # "delay" waits that many seconds before the reply; "junk" sends those bytes
 # (given as hex) instead of a reply.
 # Requests after the plan are logged and not answered. Every request is
@@ -36,5 +38,7 @@ while True:
         body[1] = r.get("stratum", 2)
         if r.get("orig", "echo") == "echo" and len(data) >= 48:
             body[24:32] = data[40:48]
+        elif r.get("orig") == "seconds" and len(data) >= 48:
+            body[24:28] = data[40:44]
         struct.pack_into(">I", body, 40, r.get("tx", 0))
         s.sendto(bytes(body[:size]), peer)

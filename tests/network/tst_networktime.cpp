@@ -78,7 +78,7 @@ QJsonObject junk(const QByteArray& bytes)
     return QJsonObject{{"junk", QString::fromLatin1(bytes.toHex())}};
 }
 
-// A time a day after the build date: inside the window network time accepts.
+// A time a day after the release date: inside the window network time accepts.
 qint64 plausibleTime()
 {
     return Sntp::plausibleWindow().from + 86400;
@@ -166,9 +166,11 @@ void TestNetworkTime::exchange_data()
     QTest::newRow("not synchronised") << QJsonArray{answer(4, 2, tx, 3)} << false << qint64(0);
     QTest::newRow("not an answer to our request") << QJsonArray{answer(4, 2, tx, 0, "zero")} << false
                                                   << qint64(0);
+    QTest::newRow("forged: our second echoed, not our fraction") << QJsonArray{answer(4, 2, tx, 0, "seconds")}
+                                                                << false << qint64(0);
     QTest::newRow("no reply") << QJsonArray{} << false << qint64(0);
-    // Times no honest server sends: before the build date or 20 years after it.
-    QTest::newRow("DD 00 00 00: 2017, before the build date") << QJsonArray{answer(4, 2, 0xDD000000LL)} << false
+    // Times no honest server sends: before the release date or 20 years after it.
+    QTest::newRow("DD 00 00 00: 2017, before the release date") << QJsonArray{answer(4, 2, 0xDD000000LL)} << false
                                                              << qint64(0);
     QTest::newRow("80 00 00 00: 1968") << QJsonArray{answer(4, 2, 0x80000000LL)} << false << qint64(0);
     QTest::newRow("7f ff ff ff: 2104") << QJsonArray{answer(4, 2, 0x7fffffffLL)} << false << qint64(0);
@@ -205,27 +207,41 @@ void TestNetworkTime::exchange()
 
 void TestNetworkTime::requestOnTheWire()
 {
-    ScriptedServer server(m_root->root(), plan({QJsonArray{answer(4, 2, Sntp::ntpSeconds(plausibleTime()))}}));
+    // Each request is answered, echoing its transmit time.
+    const int exchanges = 6;
+    QJsonArray rounds;
+    for (int i = 0; i < exchanges; ++i)
+        rounds.append(QJsonArray{answer(4, 2, Sntp::ntpSeconds(plausibleTime()))});
+    ScriptedServer server(m_root->root(), rounds);
     useServer(server.port());
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    QVERIFY(g_pData->updateTimeFromeWeb());
+    for (int i = 0; i < exchanges; ++i)
+        QVERIFY(g_pData->updateTimeFromeWeb());
     const qint64 after = QDateTime::currentSecsSinceEpoch();
-    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().size(), exchanges);
 
-    int exitCode = -1;
-    const QByteArray out = runPython(QStringLiteral(
-        "import struct,sys\n"
-        "d=sys.stdin.buffer.read()\n"
-        "s,poll,prec,delay,disp=struct.unpack('>BbbII',d[1:12])\n"
-        "tx,frac=struct.unpack('>II',d[40:48])\n"
-        "print(len(d),hex(d[0]),s,poll,prec,hex(delay),hex(disp),d[12:40]==bytes(28),frac,tx-2208988800)\n"),
-        {}, server.requests().at(0), &exitCode);
-    QCOMPARE(exitCode, 0);
-    const QList<QByteArray> f = out.trimmed().split(' ');
-    QCOMPARE(f.size(), 10);
-    QCOMPARE(f.mid(0, 9).join(' '), QByteArray("48 0x1b 0 4 -6 0x10000 0x10000 True 0"));
-    const qint64 sent = f.at(9).toLongLong();
-    QVERIFY2(sent >= before && sent <= after, out.constData());
+    QSet<QByteArray> noise;
+    for (const QByteArray& request : server.requests()) {
+        int exitCode = -1;
+        const QByteArray out = runPython(QStringLiteral(
+            "import struct,sys\n"
+            "d=sys.stdin.buffer.read()\n"
+            "s,poll,prec,delay,disp=struct.unpack('>BbbII',d[1:12])\n"
+            "tx,frac=struct.unpack('>II',d[40:48])\n"
+            "print(len(d),hex(d[0]),s,poll,prec,hex(delay),hex(disp),d[12:40]==bytes(28),tx-2208988800,"
+            "hex(frac&0x3ffffff),(frac>>26)*1000>>6)\n"),
+            {}, request, &exitCode);
+        QCOMPARE(exitCode, 0);
+        const QList<QByteArray> f = out.trimmed().split(' ');
+        QCOMPARE(f.size(), 11);
+        QCOMPARE(f.mid(0, 8).join(' '), QByteArray("48 0x1b 0 4 -6 0x10000 0x10000 True"));
+        const qint64 sent = f.at(8).toLongLong();
+        QVERIFY2(sent >= before && sent <= after, out.constData());
+        // Below the precision: unpredictable bits, different in every request.
+        noise.insert(f.at(9));
+        QVERIFY2(f.at(10).toInt() < 1000, out.constData());
+    }
+    QCOMPARE(noise.size(), exchanges);
 }
 
 void TestNetworkTime::noServerFailsWithinTimeout_data()

@@ -1,6 +1,7 @@
 // The hub's Wi-Fi operations against the stand-in wpa_cli and udhcpc.
 #include "core/gdata.h"
 #include "core/timing.h"
+#include "mainwindow/wifirows.h"
 #include "network/cmdutil.h"
 #include "network/wifitext.h"
 #include "tests/network/wifistandin.h"
@@ -62,6 +63,8 @@ private slots:
     void switchAndDeleteFailures();
     void namesJoinedByTheirBytes_data();
     void namesJoinedByTheirBytes();
+    void lookAlikeNetworksApart_data();
+    void lookAlikeNetworksApart();
     void standinsBehaveLikeTheClients_data();
     void standinsBehaveLikeTheClients();
 
@@ -439,15 +442,16 @@ void TestWifiHub::namesJoinedByTheirBytes_data()
     QTest::addColumn<QString>("argument");   // of "set_network 0 ssid"
     QTest::addColumn<QByteArray>("decoy");   // a network in range that shows the same, or ""
 
-    QTest::newRow("GBK bytes") << QByteArray("\xd6\xd0\xce\xc4") << QString::fromUtf8("\xd6\xd0\xce\xc4")
-                               << "d6d0cec4" << QByteArray();
-    QTest::newRow("byte ff") << QByteArray("\xff") << QString(QChar(0xfffd)) << "ff" << QByteArray();
+    QTest::newRow("GBK bytes") << QByteArray("\xd6\xd0\xce\xc4") << "\\xd6\\xd0\\xce\\xc4" << "d6d0cec4"
+                               << QByteArray();
+    QTest::newRow("byte ff") << QByteArray("\xff") << "\\xff" << "ff" << QByteArray();
     const QByteArray cut = QByteArray("\xe4\xb8\xad").repeated(10) + "\xe4\xb8";
     QTest::newRow("32 bytes cut inside a character")
-        << cut << QString::fromUtf8(cut) << QString::fromLatin1(cut.toHex()) << QByteArray();
-    QTest::newRow("zero byte inside") << QByteArray("nul\0after", 9) << "nul" << "6e756c006166746572"
+        << cut << QString::fromUtf8(QByteArray("\xe4\xb8\xad").repeated(10)) + "\\xe4\\xb8"
+        << QString::fromLatin1(cut.toHex()) << QByteArray();
+    QTest::newRow("zero byte inside") << QByteArray("nul\0after", 9) << "nul\\x00after" << "6e756c006166746572"
                                       << QByteArray("nul");
-    QTest::newRow("blanks at both ends") << QByteArray(" lead and trail ") << "lead and trail"
+    QTest::newRow("blanks at both ends") << QByteArray(" lead and trail ") << "\\x20lead and trail\\x20"
                                          << "\" lead and trail \"" << QByteArray("lead and trail");
 }
 
@@ -467,11 +471,15 @@ void TestWifiHub::namesJoinedByTheirBytes()
         scan.append(ap("02:1a:11:f0:00:0d", -70, decoy, "decoy-secret"));
     m_wifi->setState(QJsonObject{{"scan", scan}});
 
-    // Scan: the page shows the name; its bytes stand beside it.
+    // Scan: the page shows the name; its bytes stand beside it. A network
+    // whose name would read alike is a row of its own, shown otherwise.
     QVERIFY(!g_pData->getWIFIInfo().isEmpty());
     const WifiLists lists = g_pData->wifiLists();
-    QCOMPARE(lists.m_strListWifiSSID, QStringList{shown});
-    QCOMPARE(lists.m_listWifiSSIDBytes, QList<QByteArray>{raw});
+    QCOMPARE(lists.m_strListWifiSSID.value(0), shown);
+    QCOMPARE(lists.m_listWifiSSIDBytes.value(0), raw);
+    QCOMPARE(lists.m_strListWifiSSID.size(), decoy.isEmpty() ? 1 : 2);
+    if (!decoy.isEmpty())
+        QCOMPARE(lists.m_strListWifiSSID.value(1), QString::fromUtf8(decoy));
 
     // Join by the name shown: the client gets exactly the bytes and joins.
     m_wifi->clearLogs();
@@ -496,6 +504,109 @@ void TestWifiHub::namesJoinedByTheirBytes()
     // Forgetting it finds it by its bytes too.
     QVERIFY(g_pData->deleteWIFI(shown));
     QVERIFY(m_wifi->state().value("networks").toArray().isEmpty());
+}
+
+namespace {
+
+// Seven networks in range, three pairs whose names would read alike.
+const QList<QByteArray> kLookAlikes{QByteArray(32, '\xff'),        QByteArray(32, '\xfe'),
+                                    QByteArray("Clinic\0annex", 13), QByteArray("Clinic"),
+                                    QByteArray("Caf\xc3"),          QByteArray("Caf\xe2\x82"),
+                                    QByteArray("Ward")};
+
+QString secretOf(int i)
+{
+    return QStringLiteral("secret-%1-x").arg(i);
+}
+
+QJsonObject lookAlikeScan()
+{
+    QJsonArray scan;
+    for (int i = 0; i < kLookAlikes.size(); ++i)
+        scan.append(QJsonObject{{"bssid", QStringLiteral("02:1a:11:f0:01:%1").arg(i, 2, 10, QLatin1Char('0'))},
+                                {"freq", 2437}, {"level", -40 - i}, {"flags", "[WPA2-PSK-CCMP][ESS]"},
+                                {"ssid_hex", QString::fromLatin1(kLookAlikes.at(i).toHex())}, {"psk", secretOf(i)}});
+    return QJsonObject{{"scan", scan}};
+}
+
+// The row of the table for a network's bytes.
+WifiRows::Row rowOf(const QByteArray& raw)
+{
+    for (const WifiRows::Row& r : WifiRows::rows(g_pData->wifiLists()))
+        if (r.bytes == raw)
+            return r;
+    return WifiRows::Row();
+}
+
+QByteArray configuredBytes(const QJsonObject& state)
+{
+    const QJsonArray nets = state.value("networks").toArray();
+    return nets.isEmpty() ? QByteArray("<none>")
+                          : QByteArray::fromHex(nets.last().toObject().value("ssid_hex").toString().toLatin1());
+}
+
+} // namespace
+
+void TestWifiHub::lookAlikeNetworksApart_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("32 x ff and 32 x fe") << 0 << 1;
+    QTest::newRow("a zero byte and more, and the name before it") << 2 << 3;
+    QTest::newRow("two different cut UTF-8 endings") << 4 << 5;
+}
+
+// A tap on a row acts on that row's network: joined with its own bytes, its
+// saved mark its own, also after the next start.
+void TestWifiHub::lookAlikeNetworksApart()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    m_wifi->setState(lookAlikeScan());
+    QVERIFY(!g_pData->getWIFIInfo().isEmpty());
+    const QList<WifiRows::Row> rows = WifiRows::rows(g_pData->wifiLists());
+    QCOMPARE(rows.size(), kLookAlikes.size());
+    QSet<QString> shown;
+    for (const WifiRows::Row& r : rows)
+        shown.insert(r.ssid);
+    QCOMPARE(shown.size(), kLookAlikes.size());
+    QVERIFY(rowOf(kLookAlikes.at(2)).ssid.contains(QStringLiteral("annex")));
+
+    // The second of the pair: a secured row, not saved; its passphrase joins it.
+    const WifiRows::Row row = rowOf(kLookAlikes.at(second));
+    QVERIFY(row.secured && !row.saved);
+    QVERIFY(g_pData->addWIFI(row.ssid, secretOf(second)));
+    QCOMPARE(configuredBytes(m_wifi->state()), kLookAlikes.at(second));
+    QCOMPARE(WifiText::lastState(g_pCmdUtil->wireless_getstatus()), QString("COMPLETED"));
+
+    // The next start: the client reads its saved file, the page gathers anew.
+    QCOMPARE(g_pCmdUtil->wireless_reconfigure().trimmed(), QString("OK"));
+    for (int i = 0; i < 3; ++i)
+        g_pCmdUtil->wireless_getstatus();  // the client joins it again
+    g_pData->setWifiLists(WifiLists());
+    QVERIFY(!g_pData->getWIFIInfo().isEmpty());
+    QVERIFY(rowOf(kLookAlikes.at(second)).saved);
+    QVERIFY(rowOf(kLookAlikes.at(second)).connected);
+    const WifiRows::Row other = rowOf(kLookAlikes.at(first));
+    QVERIFY(!other.saved && !other.connected);
+
+    // A tap on the other asks for its passphrase and joins it, not the saved one.
+    m_wifi->clearLogs();
+    QVERIFY(g_pData->addWIFI(other.ssid, secretOf(first)));
+    QCOMPARE(configuredBytes(m_wifi->state()), kLookAlikes.at(first));
+    QCOMPARE(m_wifi->state().value("networks").toArray().size(), 2);
+    QVERIFY(!m_wifi->commands().contains("remove_network 0"));
+
+    // Switching and forgetting act on the row tapped.
+    QCOMPARE(g_pCmdUtil->wireless_reconfigure().trimmed(), QString("OK"));
+    QVERIFY(!g_pData->getWIFIInfo().isEmpty());
+    m_wifi->clearLogs();
+    QVERIFY(g_pData->switchWIFI(rowOf(kLookAlikes.at(second)).ssid));
+    QVERIFY(m_wifi->commands().contains("set_network 0 priority 10"));
+    m_wifi->clearLogs();
+    QVERIFY(g_pData->deleteWIFI(rowOf(kLookAlikes.at(first)).ssid));
+    QCOMPARE(m_wifi->commands(), QStringList({"list_network", "remove_network 1", "save_config"}));
+    QCOMPARE(configuredBytes(m_wifi->state()), kLookAlikes.at(second));
 }
 
 void TestWifiHub::standinsBehaveLikeTheClients_data()

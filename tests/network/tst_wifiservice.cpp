@@ -118,15 +118,19 @@ void TestWifiService::requests_data()
     QTest::addColumn<QList<QByteArray>>("writes");
     QTest::addColumn<QStringList>("actions");
 
-    QTest::newRow("reboot") << QList<QByteArray>{"P|reboot|x\n"} << QStringList{"reboot"};
-    QTest::newRow("power-off") << QList<QByteArray>{"P|poweroff|\n"} << QStringList{"poweroff"};
-    QTest::newRow("two requests in one write") << QList<QByteArray>{"P|reboot|x\nP|poweroff|x\r\n"}
-                                               << QStringList{"reboot", "poweroff"};
-    QTest::newRow("one request over two writes") << QList<QByteArray>{"P|reb", "oot|x\n"} << QStringList{"reboot"};
-    QTest::newRow("two fields: ignored") << QList<QByteArray>{"P|reboot\n"} << QStringList();
-    QTest::newRow("neither poweroff nor reboot") << QList<QByteArray>{"P|halt|x\n"} << QStringList();
-    QTest::newRow("unknown op") << QList<QByteArray>{"R|reboot|x\n"} << QStringList();
-    QTest::newRow("not yet ended by a new line") << QList<QByteArray>{"P|reboot|x"} << QStringList();
+    QTest::newRow("reboot, no terminator") << QList<QByteArray>{"P|reboot|x"} << QStringList{"reboot"};
+    QTest::newRow("power-off, empty argument") << QList<QByteArray>{"P|poweroff|"} << QStringList{"poweroff"};
+    QTest::newRow("a line break at the end is allowed") << QList<QByteArray>{"P|reboot|x\r\n"}
+                                                         << QStringList{"reboot"};
+    QTest::newRow("two requests, one after the other") << QList<QByteArray>{"P|reboot|x", "P|poweroff|x"}
+                                                       << QStringList{"reboot", "poweroff"};
+    QTest::newRow("one read is one request: a second one in it is its argument")
+        << QList<QByteArray>{"P|reboot|x\nP|poweroff|x"} << QStringList{"reboot"};
+    QTest::newRow("each read is a request of its own") << QList<QByteArray>{"P|reb", "oot|x"} << QStringList();
+    QTest::newRow("two fields: ignored") << QList<QByteArray>{"P|reboot"} << QStringList();
+    QTest::newRow("two fields and a line break: ignored") << QList<QByteArray>{"P|reboot\n"} << QStringList();
+    QTest::newRow("neither poweroff nor reboot") << QList<QByteArray>{"P|halt|x"} << QStringList();
+    QTest::newRow("unknown op") << QList<QByteArray>{"R|reboot|x"} << QStringList();
 }
 
 void TestWifiService::requests()
@@ -155,7 +159,7 @@ void TestWifiService::deleteOfUnknownNameDoesNothing()
     startService();
     auto client = connectTo(QStringLiteral("ConnectServer"));
     QVERIFY(client);
-    client->write("D|Nope|x\n");
+    client->write("D|Nope|x");
     QTRY_COMPARE_WITH_TIMEOUT(requestCommands(), QStringList{"list_network"}, 5000);
     QTest::qWait(500);
     QCOMPARE(requestCommands(), QStringList{"list_network"});
@@ -173,7 +177,7 @@ void TestWifiService::joinSwitchDeleteRoundTrip()
     QVERIFY(client);
 
     // Join: saved before the client re-reads its file, then polled until completed.
-    client->write("A|Clinic|screening42\n");
+    client->write("A|Clinic|screening42");
     const QStringList joined{"list_network", "add_network", "set_network 0 ssid \"Clinic\"",
                              "set_network 0 psk \"screening42\"", "list_network", "set_network 0 priority 10",
                              "enable_network all", "save_config", "reconfigure", "status", "status", "status",
@@ -184,9 +188,9 @@ void TestWifiService::joinSwitchDeleteRoundTrip()
 
     // A refused join is reported and leaves nothing saved.
     m_wifi->clearLogs();
-    client->write("A|Ward|wrong-pass\n");
+    client->write("A|Ward|wrong-pass");
     QTRY_VERIFY_WITH_TIMEOUT(client->bytesAvailable() > 0, 20000);
-    QCOMPARE(client->readAll(), QByteArray("4WAY_HANDSHAKE\n"));
+    QCOMPARE(client->readAll(), QByteArray("4WAY_HANDSHAKE"));
     QTRY_COMPARE_WITH_TIMEOUT(requestCommands().mid(requestCommands().size() - 3),
                               QStringList({"list_network", "remove_network 1", "save_config"}), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_wifi->savedConfig().contains("Ward"), 5000);
@@ -194,13 +198,13 @@ void TestWifiService::joinSwitchDeleteRoundTrip()
 
     // Switch to the saved network, then forget it.
     m_wifi->clearLogs();
-    client->write("H|Clinic|x\n");
+    client->write("H|Clinic|x");
     QTRY_COMPARE_WITH_TIMEOUT(requestCommands(),
                               QStringList({"list_network", "list_network", "set_network 0 priority 10",
                                            "enable_network all", "save_config", "reconfigure"}),
                               10000);
     m_wifi->clearLogs();
-    client->write("D|Clinic|x\n");
+    client->write("D|Clinic|x");
     QTRY_COMPARE_WITH_TIMEOUT(requestCommands(), QStringList({"list_network", "remove_network 0", "save_config"}),
                               10000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_wifi->savedConfig().contains("network={"), 5000);
@@ -352,29 +356,31 @@ void TestWifiService::overlongLineDropsTheConnection()
 
 void TestWifiService::requestThreadsCapped()
 {
-    m_wifi->setState(QJsonObject{{"networks", QJsonArray{WifiStandin::net(0, "Ward")}}});
+    // Every lookup waits for the gate, so that requests pile up.
+    const QString gate = m_root->path("/standin/gate");
+    m_wifi->setState(QJsonObject{{"networks", QJsonArray{WifiStandin::net(0, "Ward")}},
+                                 {"faults", QJsonArray{QJsonObject{{"args", array({"list_network"})}, {"until", gate}}}}});
     startService();
     auto client = connectTo(QStringLiteral("ConnectServer"));
     QVERIFY(client);
-    QByteArray many;
-    for (int i = 0; i < 200; ++i)
-        many += "D|Nope" + QByteArray::number(i) + "|x\n";
-    client->write(many);
-    QVERIFY(client->waitForBytesWritten(2000));
-    int most = 0;
-    QElapsedTimer t;
-    t.start();
-    do {
-        QTest::qWait(5);
-        most = qMax(most, m_service->runningRequests());
-    } while (m_service->runningRequests() > 0 && t.elapsed() < 20000);
-    QCOMPARE(m_service->runningRequests(), 0);
-    QVERIFY2(most > 0 && most <= WifiObject::kMaxRequestThreads, qPrintable(QString::number(most)));
-    // What did not fit the queue was dropped; each request that ran looked the name up once.
-    const int ran = requestCommands().count(QStringLiteral("list_network"));
-    QVERIFY2(ran >= WifiObject::kMaxRequestThreads && ran <= WifiObject::kMaxRequestThreads + WifiObject::kMaxQueuedRequests,
-             qPrintable(QString::number(ran)));
-    client->write("P|reboot|x\n");
+    const int sent = WifiObject::kMaxRequestThreads + WifiObject::kMaxQueuedRequests + 20;
+    const int droppedBefore = logLines().filter("request dropped").size();
+    // One request per read: the service reads each before the next is sent.
+    for (int i = 0; i < sent; ++i) {
+        client->write("D|Nope" + QByteArray::number(i) + "|x");
+        QVERIFY(client->waitForBytesWritten(2000));
+        QTest::qWait(1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(requestCommands().count(QStringLiteral("list_network")), WifiObject::kMaxRequestThreads,
+                              10000);
+    QCOMPARE(m_service->runningRequests(), WifiObject::kMaxRequestThreads);
+    QTRY_COMPARE(logLines().filter("request dropped").size() - droppedBefore, 20);
+    m_root->write("/standin/gate", "open");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->runningRequests(), 0, 30000);
+    // Each request that ran looked the name up once.
+    QCOMPARE(requestCommands().count(QStringLiteral("list_network")),
+             WifiObject::kMaxRequestThreads + WifiObject::kMaxQueuedRequests);
+    client->write("P|reboot|x");
     QTRY_COMPARE_WITH_TIMEOUT(m_root->recordedActions(), QStringList{"reboot"}, 5000);
 }
 

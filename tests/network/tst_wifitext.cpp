@@ -20,6 +20,8 @@ private slots:
     void manyScanResults();
     void nameBytesKept_data();
     void nameBytesKept();
+    void shownNames_data();
+    void shownNames();
     void status_data();
     void status();
     void findNetwork_data();
@@ -59,7 +61,7 @@ void TestWifiText::scanResults_data()
     QTest::newRow("empty, blank and hidden names skipped")
         << h + "aa:01\t2412\t-50\t[ESS]\t\naa:02\t2412\t-51\t[ESS]\t   \naa:03\t2412\t-52\t[ESS]\t\\x00\\x00\\x00\n"
              "aa:04\t2412\t-53\t[ESS]\t Kept \n"
-        << QStringList{"Kept"} << QStringList{"-53"} << QStringList{"[ESS]"};
+        << QStringList{"\\x20Kept\\x20"} << QStringList{"-53"} << QStringList{"[ESS]"};
     QTest::newRow("ordered by level, strongest first")
         << h + "aa:01\t2412\t-45\t[A]\tA\naa:02\t2412\t-80\t[B]\tB\naa:03\t2412\t-60\t[C]\tC\n"
         << QStringList{"A", "C", "B"} << QStringList{"-45", "-60", "-80"} << QStringList{"[A]", "[C]", "[B]"};
@@ -132,6 +134,48 @@ void TestWifiText::nameBytesKept()
     QCOMPARE(WifiText::findNetworkIdByBytes(list, bytes), 3);
 }
 
+void TestWifiText::shownNames_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QByteArray("Clinic") << "Clinic";
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9") << QString::fromUtf8("Caf\xc3\xa9");
+    QTest::newRow("32 x ff") << QByteArray(32, '\xff') << QString("\\xff").repeated(32);
+    QTest::newRow("32 x fe") << QByteArray(32, '\xfe') << QString("\\xfe").repeated(32);
+    QTest::newRow("a zero byte does not end it") << QByteArray("Clinic\0xyz", 10) << "Clinic\\x00xyz";
+    QTest::newRow("cut after 1 of 2 bytes") << QByteArray("Caf\xc3") << "Caf\\xc3";
+    QTest::newRow("cut after 2 of 3 bytes") << QByteArray("Caf\xe2\x82") << "Caf\\xe2\\x82";
+    QTest::newRow("control and format characters") << QByteArray("a\tb\xe2\x80\x8b" "c\x7f")
+                                                   << "a\\x09b\\xe2\\x80\\x8bc\\x7f";
+    QTest::newRow("C1 control character") << QByteArray("a\xc2\x85") << "a\\xc2\\x85";
+    QTest::newRow("blanks at the ends") << QByteArray("  a b ") << "\\x20\\x20a b\\x20";
+    QTest::newRow("backslash before x doubled") << QByteArray("C:\\xff") << "C:\\\\xff";
+    QTest::newRow("backslash before an escape doubled") << QByteArray("a\\\xff") << "a\\\\\\xff";
+    QTest::newRow("lone backslash kept") << QByteArray("a\\b") << "a\\b";
+    QTest::newRow("surrogate code point is not UTF-8") << QByteArray("\xed\xa0\x80") << "\\xed\\xa0\\x80";
+}
+
+// Shown as the operator can tell them apart; the bytes come back whole.
+void TestWifiText::shownNames()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, shown);
+    QCOMPARE(WifiText::shownName(raw), shown);
+    QCOMPARE(WifiText::shownNameBytes(shown), raw);
+    QVERIFY(!shown.contains(QChar(0xfffd)));
+    // No other row's bytes show the same.
+    QSet<QString> all;
+    int rows = 0;
+    for (const QByteArray& r : {QByteArray(32, '\xff'), QByteArray(32, '\xfe'), QByteArray("Clinic\0xyz", 10),
+                                QByteArray("Clinic"), QByteArray("Caf\xc3"), QByteArray("Caf\xe2\x82"),
+                                QByteArray("C:\\xff"), QByteArray("C:\xff"), QByteArray("a\\\xff"),
+                                QByteArray("a\\xff"), QByteArray(" a"), QByteArray("\\x20a")}) {
+        all.insert(WifiText::shownName(r));
+        ++rows;
+    }
+    QCOMPARE(all.size(), rows);
+}
+
 void TestWifiText::status_data()
 {
     QTest::addColumn<QString>("text");
@@ -184,8 +228,10 @@ void TestWifiText::findNetwork_data()
     QTest::newRow("escaped form found by its decoded name")
         << h + "4\tCaf\\xc3\\xa9\tany\t\n" << QString::fromUtf8("Caf\xc3\xa9") << 4
         << QStringList{QString::fromUtf8("Caf\xc3\xa9")};
-    QTest::newRow("fields trimmed, short lines skipped")
-        << h + " 7 \t Ward \tany\t\n8\tWard\n" << "Ward" << 7 << QStringList{"Ward"};
+    QTest::newRow("id trimmed, the name's blanks kept, short lines skipped")
+        << h + " 7 \t Ward \tany\t\n8\tWard\n" << "\\x20Ward\\x20" << 7 << QStringList{"\\x20Ward\\x20"};
+    QTest::newRow("a name that shows alike is another name")
+        << h + "5\tClinic\\x00x\tany\t\n" << "Clinic" << -1 << QStringList{"Clinic\\x00x"};
     QTest::newRow("names compared exactly") << h + "0\tward\tany\t\n" << "Ward" << -1 << QStringList{"ward"};
     QTest::newRow("header only") << h << "Ward" << -1 << QStringList();
     QTest::newRow("no output") << "" << "Ward" << -1 << QStringList();
@@ -281,6 +327,12 @@ void TestWifiText::sntpRequestReadIndependently()
     QCOMPARE(exitCode, 0);
     QCOMPARE(out.trimmed(), QByteArray("48 0 3 3 0 4 -6 0x10000 0x10000 True 0xe3a1b2c4 0"));
 
+    // The fraction: the time down to 2^-6 s, noise in the 26 bits below.
+    QCOMPARE(Sntp::transmitFraction(500, 0x0123abcdU), quint32(0x8123abcdU));
+    QCOMPARE(Sntp::transmitFraction(0, 0xffffffffU), quint32(0x03ffffffU));
+    QCOMPARE(Sntp::transmitFraction(999, 0) >> 26, quint32(63));
+    QCOMPARE(Sntp::request(seconds, 0x8123abcdU).mid(40), QByteArray::fromHex("e3a1b2c48123abcd"));
+
     QCOMPARE(Sntp::ntpSeconds(0), quint32(2208988800U));
     // After 2036-02-07 06:28:16 the NTP seconds wrap around.
     QCOMPARE(Sntp::ntpSeconds(2085978496LL + 5), quint32(5));
@@ -360,7 +412,7 @@ void TestWifiText::sntpPickReply()
     QVERIFY(Sntp::pickReply({first, lying}, req, &t, around2017));
     QCOMPARE(t, qint64(1498775936));
 
-    // The window of the device: the build date to 20 years after it.
+    // The window of the device: the release date to 20 years after it.
     const Sntp::Window w = Sntp::plausibleWindow();
     QVERIFY(w.from > 1700000000 && w.from <= QDateTime::currentSecsSinceEpoch());
     QCOMPARE(w.to - w.from, qint64(631152000));

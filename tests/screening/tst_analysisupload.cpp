@@ -89,6 +89,20 @@ QStringList resultsOf(const GData& d)
     return {d.m_strOsSph, d.m_strOdSph, d.m_strOsCyl, d.m_strOdCyl, d.m_strPd, d.m_strOsAxis, d.m_strOdAxis};
 }
 
+// A video larger than the kernel lets a sender buffer (the receiver keeps
+// its own buffer small), so that the upload cannot be all sent before the
+// service stops reading.
+int moreThanSocketsHold()
+{
+    qint64 sendBuffer = 4 << 20;
+    QFile wmem(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    if (wmem.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> values = wmem.readAll().simplified().split(' ');
+        sendBuffer = qMax(sendBuffer, values.last().toLongLong());
+    }
+    return int(qMin<qint64>(qMax<qint64>(16 << 20, 2 * sendBuffer + (1 << 20)), 512 << 20));
+}
+
 } // namespace
 
 class TestResults : public QObject
@@ -208,13 +222,25 @@ void TestResults::replies_data()
                                 << false;
     QTest::newRow("sphere beyond a float") << reply("ok,1e39,1,0,0,60,90,90") << 0 << "ok,1e39,1,0,0,60,90,90"
                                            << previous << false;
-    QTest::newRow("axis beyond a float reads as no number")
-        << reply("ok,1,1,-1,-1,60,1e39,-1e39") << 1 << "ok,1,1,-1,-1,60,1e39,-1e39"
-        << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "60", "5", "5"}) << false;
-    QTest::newRow("text pd and axis still a result") << reply("ok,1,1,-1,-1,n/a,x,y") << 1 << "ok,1,1,-1,-1,n/a,x,y"
-                                                     << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "n/a", "5",
-                                                                     "5"})
-                                                     << false;
+    QTest::newRow("axis beyond a float") << reply("ok,1,1,-1,-1,60,1e39,-1e39") << 0 << "ok,1,1,-1,-1,60,1e39,-1e39"
+                                         << previous << false;
+    QTest::newRow("text pd") << reply("ok,1,1,-1,-1,n/a,90,90") << 0 << "ok,1,1,-1,-1,n/a,90,90" << previous << false;
+    QTest::newRow("text axis") << reply("ok,1,1,-1,-1,60,90,y") << 0 << "ok,1,1,-1,-1,60,90,y" << previous << false;
+    QTest::newRow("seven parts, text axis") << reply("x,1,1,-1,-1,x,90") << 0 << "x,1,1,-1,-1,x,90" << previous
+                                            << false;
+    QTest::newRow("blank axis") << reply("ok,1,1,-1,-1,60,,90") << 0 << "ok,1,1,-1,-1,60,,90" << previous << false;
+    QTest::newRow("16-character pd taken as received")
+        << reply("ok,1,1,-1,-1,60.0000000000001,90,180") << 1 << "ok,1,1,-1,-1,60.0000000000001,90,180"
+        << QStringList({"+1.00", "+1.00", "-1.00", "-1.00", "60.0000000000001", "95", "175"}) << false;
+    QTest::newRow("17-character axis") << reply("ok,1,1,-1,-1,60,90.00000000000001,90") << 0
+                                       << "ok,1,1,-1,-1,60,90.00000000000001,90" << previous << false;
+    const QString longPd = QStringLiteral("ok,1,1,-1,-1,") + QString(1000000, QLatin1Char('x')) + QStringLiteral(",90,90");
+    QTest::newRow("pd of a million letters") << QStringList({"--script", "reply:" + longPd}) << 0 << longPd << previous
+                                             << false;
+    const QString longNumber = QStringLiteral("ok,1,1,-1,-1,0.") + QString(100000, QLatin1Char('0'))
+        + QStringLiteral("1,90,90");
+    QTest::newRow("pd of 100 000 digits") << QStringList({"--script", "reply:" + longNumber}) << 0 << longNumber
+                                          << previous << false;
     QTest::newRow("empty body") << reply("") << 0 << "No Response" << previous << true;
     QTest::newRow("error status") << QStringList({"--script", "status:500 ok,1,1,1,1,1,1,1"}) << 0
                                   << "No Response" << previous << true;
@@ -316,16 +342,22 @@ void TestResults::hostileService_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("photoResult");
     QTest::addColumn<int>("maxMs");
+    QTest::addColumn<int>("videoBytes");
 
     const QString result = QStringLiteral("ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90");
-    QTest::newRow("result") << "ok" << 1 << result << 2000;
-    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 2000;
-    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 2000;
-    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 2000;
-    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 2000;
-    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 2000;
-    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 2000;
-    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 4000;
+    const int video = 300000;
+    QTest::newRow("result") << "ok" << 1 << result << 2000 << video;
+    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 2000 << video;
+    QTest::newRow("result in a gzip transfer coding") << "gzip-te" << 1 << result << 2000 << video;
+    QTest::newRow("unknown transfer coding: no reply") << "unknown-te" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 2000 << video;
+    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 4000 << video;
+    QTest::newRow("200 after 65 KB of the video: no reply")
+        << "early-reply" << 0 << "No Response" << 2000 << moreThanSocketsHold();
 }
 
 void TestResults::hostileService()
@@ -334,12 +366,13 @@ void TestResults::hostileService()
     QFETCH(int, result);
     QFETCH(QString, photoResult);
     QFETCH(int, maxMs);
+    QFETCH(int, videoBytes);
 
     TestRoot root;
     HostileHttpServer server(mode);
     QVERIFY(server.port() > 0);
     pointAllRegionsAt(server.url(QString()));
-    root.write(QStringLiteral("/tmp/pupil_video.avi"), QByteArray(300000, 'v'));
+    root.write(QStringLiteral("/tmp/pupil_video.avi"), QByteArray(videoBytes, 'v'));
     const int defaultSeconds = Timing::uploadSeconds;
     Timing::uploadSeconds = 3;
 

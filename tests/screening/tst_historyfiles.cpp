@@ -1,4 +1,5 @@
 #include "core/gdata.h"
+#include "screening/historyrecords.h"
 #include "tests/support/testroot.h"
 
 #include <QDir>
@@ -100,6 +101,15 @@ void TestHistory::fieldsKeepTheLine_data()
     QTest::newRow("line breaks in the name") << "Ann\r\nLee\n" << "62" << "Ann  Lee " << "62";
     QTest::newRow("zero in the name") << QString::fromUtf8("Ann\0Lee", 7) << "62" << "Ann Lee" << "62";
     QTest::newRow("service text as pd") << "Ann" << "62,5|mm\n" << "Ann" << "62 5 mm ";
+    const int most = HistoryRecords::kFieldBytes;
+    QTest::newRow("a 5 MB name: what a field holds") << QString(5 * 1000 * 1000, 'n') << "62" << QString(most, 'n')
+                                                   << "62";
+    QTest::newRow("a megabyte of service text as pd")
+        << "Ann" << QString(1 << 20, '7') << "Ann" << QString(most, '7');
+    QTest::newRow("three-byte characters: cut between them")
+        << QString(most, QChar(0x4e2d)) << "62" << QString(most / 3, QChar(0x4e2d)) << "62";
+    QTest::newRow("a character beyond the basic plane is not split")
+        << QString(most - 1, 'n') + QString::fromUtf8("\xf0\x9f\x98\x80") << "62" << QString(most - 1, 'n') << "62";
 }
 
 void TestHistory::fieldsKeepTheLine()
@@ -142,6 +152,11 @@ void TestHistory::readAndRewrite()
     QVERIFY(data.saveDeleteResult(kept));
     QCOMPARE(root.read(kHistory), kept.toUtf8());
     QCOMPARE(data.readTestResult(), kept);
+    // Bytes are written and read back as they are, also where they are no UTF-8.
+    const QByteArray latin1 = "Ren\xe9,Male,2018-02-03|2024-03-02 11:00,+1.00,-0.50,95,+0.75,-0.25,5,60,Refer\n";
+    QVERIFY(data.saveDeleteResult(latin1));
+    QCOMPARE(root.read(kHistory), latin1);
+    QCOMPARE(data.readTestRecords(), latin1);
     QString none;
     QVERIFY(data.saveDeleteResult(none));
     QCOMPARE(root.read(kHistory), QByteArray());

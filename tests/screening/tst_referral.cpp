@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 // Thresholds of one age band in hundredths, written out from the criteria tables.
@@ -48,6 +50,8 @@ private slots:
     void criterionCode();
     void age_data();
     void age();
+    void ageOnTheShownDate_data();
+    void ageOnTheShownDate();
 
 private:
     static void addColumns();
@@ -70,7 +74,7 @@ void TestReferral::check(int code, int months, const QString& sl, const QString&
                          const QString& cr, int expected)
 {
     GData data;
-    const QDate today = QDate::currentDate();
+    const QDate today = data.getLocalTime().date();
     data.m_dateBirthday = today.addMonths(-months);
     QCOMPARE(data.getMonthofAge(today), months);
     data.m_nReferral = code;
@@ -217,6 +221,67 @@ void TestReferral::age()
     GData data;
     data.m_dateBirthday = birthday;
     QCOMPARE(data.getMonthofAge(today), months);
+}
+
+void TestReferral::ageOnTheShownDate_data()
+{
+    // The process's own zone (TZ); the device's clock runs in UTC.
+    QTest::addColumn<bool>("processInUtc");
+    QTest::newRow("process clock in UTC, as on the device") << true;
+    QTest::newRow("process clock on the other side of UTC") << false;
+}
+
+// The age counts from the date the device shows (its clock plus the
+// configured zone), not from the date of the process's clock.
+void TestReferral::ageOnTheShownDate()
+{
+    QFETCH(bool, processInUtc);
+    const QByteArray oldTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    auto restore = qScopeGuard([&] {
+        if (hadTz)
+            qputenv("TZ", oldTz);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // A zone 14 hours from UTC puts the shown date a day from the UTC date
+        // at every hour: ahead in the afternoon, behind in the morning.
+        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        const bool ahead = utc.time().hour() >= 12;
+        const QString zone = ahead ? QStringLiteral("14") : QStringLiteral("-14");
+        // POSIX TZ counts hours west of UTC.
+        qputenv("TZ", processInUtc ? QByteArray("UTC0") : QByteArray(ahead ? "XYZ14" : "XYZ-14"));
+        tzset();
+        GData data;
+        data.m_strTimeZone = zone;
+        const QDate shown = data.getLocalTime().date();
+        QVERIFY(shown != utc.date() && shown != QDate::currentDate());
+
+        // A birthday whose age is 72 months or less on one of the two dates
+        // and more on the other: Arnold refers CL -1.50 only above 72.
+        const QDate process = QDate::currentDate();
+        QDate birthday;
+        for (int d = -45; d <= 45 && !birthday.isValid(); ++d) {
+            const QDate b = shown.addMonths(-73).addDays(d);
+            data.m_dateBirthday = b;
+            if ((data.getMonthofAge(shown) > 72) != (data.getMonthofAge(process) > 72))
+                birthday = b;
+        }
+        QVERIFY(birthday.isValid());
+        data.m_dateBirthday = birthday;
+        data.m_nReferral = ReferralArnold;
+        data.m_strOsCyl = QStringLiteral("-1.50");
+        const int months = data.getMonthofAge();
+        const int outcome = data.calculateReferral();
+        if (data.getLocalTime().date() != shown || QDateTime::currentDateTimeUtc().date() != utc.date())
+            continue;  // a date turned over meanwhile: once more
+        QCOMPARE(months, data.getMonthofAge(shown));
+        QCOMPARE(outcome, months > 72 ? -1 : 1);
+        return;
+    }
+    QFAIL("the date kept turning over");
 }
 
 QTEST_GUILESS_MAIN(TestReferral)

@@ -27,6 +27,14 @@ struct Trace
     QtMessageHandler m_old;
 };
 
+// The kit calls the stand-in received, one a line.
+QStringList kitCalls(const TestRoot& root)
+{
+    QStringList calls = QString::fromUtf8(root.read(QStringLiteral("/standin/i2c-0.log"))).split(QLatin1Char('\n'));
+    calls.removeAll(QString());
+    return calls;
+}
+
 QByteArray repeatLines(const QByteArray& line, int n)
 {
     QByteArray out;
@@ -63,10 +71,16 @@ void TestSensors::rangingInitSteps()
     QVERIFY(t.elapsed() >= 390);  // two 200 ms waits before the third query
     QCOMPARE(root.read(QStringLiteral("/root/appstart.sh")), QByteArray("insmod cam.ko\n./start_app &\n"));
     QCOMPARE(root.recordedActions(), QStringList{QStringLiteral("rmmod vl53l1")});
-    QCOMPARE(QString::fromUtf8(root.read(QStringLiteral("/standin/i2c-0.log"))).split(QLatin1Char('\n')),
-             QStringList({QStringLiteral("init bus 0 address 0x29"), QStringLiteral("sensor init"),
-                          QStringLiteral("distance mode 1"), QStringLiteral("timing budget 100"),
-                          QStringLiteral("inter measurement 100"), QStringLiteral("start ranging"), QString()}));
+    // The kit's calls, in the order the board's kit receives them.
+    QCOMPARE(kitCalls(root),
+             QStringList({QStringLiteral("VL53L1X_UltraLite_Linux_I2C_Init bus 0 address 0x29"),
+                          QStringLiteral("VL53L1_RdWord 0x010f"), QStringLiteral("VL53L1X_BootState"),
+                          QStringLiteral("VL53L1_WaitMs 200"), QStringLiteral("VL53L1X_BootState"),
+                          QStringLiteral("VL53L1_WaitMs 200"), QStringLiteral("VL53L1X_BootState"),
+                          QStringLiteral("VL53L1X_SensorInit"), QStringLiteral("VL53L1X_SetDistanceMode 1"),
+                          QStringLiteral("VL53L1X_SetTimingBudgetInMs 100"),
+                          QStringLiteral("VL53L1X_SetInterMeasurementInMs 100"),
+                          QStringLiteral("VL53L1X_StartRanging")}));
     QVERIFY(g_messages.contains(QStringLiteral("I2C Bus number is 0")));
     QVERIFY(g_messages.contains(QStringLiteral("VL53L1X: EACC")));
     QVERIFY(g_messages.contains(QStringLiteral("Chip booted")));
@@ -88,24 +102,32 @@ void TestSensors::distance_data()
     QTest::addColumn<QList<int>>("readings");
     QTest::addColumn<bool>("readyAfter");
     QTest::addColumn<QString>("trace");
+    // The kit calls after the sensor started ranging.
+    QTest::addColumn<QStringList>("measureCalls");
 
+    const QString check = QStringLiteral("VL53L1X_CheckForDataReady");
+    const QStringList read = {check, QStringLiteral("VL53L1X_GetResult"), QStringLiteral("VL53L1X_ClearInterrupt")};
+    const QStringList miss = {check, check, check, check};
     QTest::newRow("status 0, 1325 mm") << QByteArray("range 0 1325\n") << 0 << QList<int>{120} << true
-                                      << "Status =  0, dist =  1325, Ambient = 10, Signal = 3500, #ofSpads =   160";
+                                      << "Status =  0, dist =  1325, Ambient = 10, Signal = 3500, #ofSpads =   160"
+                                      << read;
     QTest::newRow("failed measurement") << QByteArray("range 4 900\n") << 0 << QList<int>{188} << true
-                                        << "result: 188";
+                                        << "result: 188" << read;
     QTest::newRow("offset -30 mm") << QByteArray("range 0 1000\n") << -30 << QList<int>{85} << true
-                                   << "result: 85";
+                                   << "result: 85" << read;
     QTest::newRow("offset rounds toward zero") << QByteArray("range 0 100\n") << -1 << QList<int>{-2} << true
-                                               << "result: -2";
+                                               << "result: -2" << read;
     QTest::newRow("no bus") << QByteArray("absent\n") << 0 << QList<int>{200, 200} << false
-                            << "RangingSensor init ret: -1";
+                            << "RangingSensor init ret: -1" << QStringList();
     QTest::newRow("initialisation status") << QByteArray("init-status 3\nrange 0 1325\n") << 0
-                                           << QList<int>{200} << false << "RangingSensor init ret: 3";
+                                           << QList<int>{200} << false << "RangingSensor init ret: 3"
+                                           << QStringList();
     QTest::newRow("four misses, then data")
         << QByteArray("notready\nnotready\nnotready\nnotready\nrange 0 1225\nrange 0 1425\n") << 0
-        << QList<int>{200, 110, 130} << true << "VL53L1X data not ready: 1";
+        << QList<int>{200, 110, 130} << true << "VL53L1X data not ready: 1" << miss + read + read;
     QTest::newRow("three misses still read") << QByteArray("notready\nnotready\nnotready\nrange 0 1225\n") << 0
-                                             << QList<int>{110} << true << "result: 110";
+                                             << QList<int>{110} << true << "result: 110"
+                                             << QStringList{check, check, check} + read;
 }
 
 void TestSensors::distance()
@@ -115,6 +137,7 @@ void TestSensors::distance()
     QFETCH(QList<int>, readings);
     QFETCH(bool, readyAfter);
     QFETCH(QString, trace);
+    QFETCH(QStringList, measureCalls);
 
     TestRoot root;
     root.write(QStringLiteral("/standin/i2c-0.script"), script);
@@ -127,6 +150,9 @@ void TestSensors::distance()
     QCOMPARE(got, readings);
     QCOMPARE(bool(data.m_bRangingReady), readyAfter);
     QVERIFY2(g_messages.contains(trace), qPrintable(g_messages.join(QLatin1Char('|'))));
+    const QStringList calls = kitCalls(root);
+    const int started = calls.lastIndexOf(QStringLiteral("VL53L1X_StartRanging"));
+    QCOMPARE(started < 0 ? QStringList() : calls.mid(started + 1), measureCalls);
 }
 
 void TestSensors::reinitAfterMisses()
@@ -145,7 +171,7 @@ void TestSensors::reinitAfterMisses()
     QCOMPARE(data.getDistance(), 200);
     QVERIFY(!data.m_bRangingReady);
     QVERIFY(g_messages.contains(QStringLiteral("Reinit I2C...")));
-    QVERIFY(root.read(QStringLiteral("/standin/i2c-0.log")).endsWith("deinit\n"));
+    QCOMPARE(kitCalls(root).constLast(), QStringLiteral("VL53L1X_UltraLite_Linux_I2C_Deinit"));
     // The next reading initialises again, the driver unloaded once more.
     QCOMPARE(data.getDistance(), 88);
     QVERIFY(data.m_bRangingReady);

@@ -1,3 +1,4 @@
+#include "core/gdata.h"
 #include "mainwindow/printerpage.h"
 #include "mainwindow/serviceaccesscode.h"
 #include "mainwindow/settingsrules.h"
@@ -49,6 +50,8 @@ private slots:
     void regionAndLanguageBoxes();
     void reportMailToggle_data();
     void reportMailToggle();
+    void calibrationSteps_data();
+    void calibrationSteps();
     void signalPictures_data();
     void signalPictures();
     void batterySteps_data();
@@ -173,6 +176,37 @@ void TestScreenRules::reportMailToggle()
     QFETCH(QString, entry);
     QFETCH(QString, next);
     QCOMPARE(SettingsRules::toggledReportMail(entry), next);
+}
+
+void TestScreenRules::calibrationSteps_data()
+{
+    QTest::addColumn<bool>("pitch");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("stepped");
+    QTest::newRow("pitch 0 minus") << true << 0 << -1 << -1;
+    QTest::newRow("pitch 179 plus") << true << 179 << 1 << 180;
+    QTest::newRow("pitch 180 plus stays") << true << 180 << 1 << 180;
+    QTest::newRow("pitch -180 minus stays") << true << -180 << -1 << -180;
+    QTest::newRow("pitch 180 minus") << true << 180 << -1 << 179;
+    QTest::newRow("distance 0 plus") << false << 0 << 1 << 1;
+    QTest::newRow("distance 10000 plus stays") << false << 10000 << 1 << 10000;
+    QTest::newRow("distance -10000 minus stays") << false << -10000 << -1 << -10000;
+    // Whatever the offset held, the step lands where a read would.
+    QTest::newRow("distance far beyond, minus") << false << 2147483647 << -1 << 10000;
+    QTest::newRow("pitch far below, minus") << true << int(-2147483647 - 1) << -1 << -180;
+}
+
+void TestScreenRules::calibrationSteps()
+{
+    QFETCH(bool, pitch);
+    QFETCH(int, offset);
+    QFETCH(int, delta);
+    const int stepped = pitch ? SettingsRules::steppedPitchOffset(offset, delta)
+                              : SettingsRules::steppedDistanceOffset(offset, delta);
+    QTEST(stepped, "stepped");
+    // The next start reads the stored value back unchanged.
+    QCOMPARE(pitch ? GData::clampPitchOffset(stepped) : GData::clampDistanceOffset(stepped), stepped);
 }
 
 void TestScreenRules::signalPictures_data()

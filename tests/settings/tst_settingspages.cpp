@@ -106,6 +106,8 @@ private slots:
     void languageSwitchRetranslatesAndKeepsTheCriterion();
     void mailPlaceholderInTheLanguage_data();
     void mailPlaceholderInTheLanguage();
+    void calibrationStepsStayInRange_data();
+    void calibrationStepsStayInRange();
     void factoryResetKeepsTheCalibration_data();
     void factoryResetKeepsTheCalibration();
     void wifiTableFromTheScan();
@@ -507,6 +509,46 @@ void TestSettingsPages::mailPlaceholderInTheLanguage()
     ui()->buttonSelectEnglish->click();
     ui()->buttonCountryReturn->click();
     QCOMPARE(text, shown);
+}
+
+void TestSettingsPages::calibrationStepsStayInRange_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("pitch plus from 179") << "buttonParamPitchPlus" << 179 << 180;
+    QTest::newRow("pitch plus from 180 stays") << "buttonParamPitchPlus" << 180 << 180;
+    QTest::newRow("pitch minus from -180 stays") << "buttonParamPitchSub" << -180 << -180;
+    QTest::newRow("distance plus from 10000 stays") << "buttonParamDistancePlus" << 10000 << 10000;
+    QTest::newRow("distance minus from -10000 stays") << "buttonParamDistanceSub" << -10000 << -10000;
+}
+
+// A step at the end of the range keeps the offset there: the session runs
+// with the value that the next start reads back.
+void TestSettingsPages::calibrationStepsStayInRange()
+{
+    QFETCH(QString, button);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const bool pitch = button.startsWith("buttonParamPitch");
+    CamCfg* cfg = g_pData->m_pCamCfg;
+    g_pData->m_nPitchOffset = pitch ? from : 0;
+    g_pData->m_nDistanceOffset = pitch ? 0 : from;
+    cfg->m_strPitchOffset = QString::number(g_pData->m_nPitchOffset.load());
+    cfg->m_strDistanceOffset = QString::number(g_pData->m_nDistanceOffset.load());
+    showSettingsMenu();
+    ui()->buttonParam_2->click();
+    m_dialog->findChild<QPushButton*>(button)->click();
+    QCOMPARE((pitch ? g_pData->m_nPitchOffset : g_pData->m_nDistanceOffset).load(), to);
+    QCOMPARE(pitch ? cfg->m_strPitchOffset : cfg->m_strDistanceOffset, QString::number(to));
+    QCOMPARE((pitch ? ui()->valueParamPitch : ui()->valueParamDistance)->text(), QString::number(to));
+    QCOMPARE(savedEntry(pitch ? 17 : 18), QString::number(to));
+    sensor_calibrate_data_t read;
+    QVERIFY(g_pData->getSensorCalibrationData(read));
+    QCOMPARE(pitch ? read.pitch : read.distance, to);
+    g_pData->m_nPitchOffset = 0;
+    g_pData->m_nDistanceOffset = 0;
+    cfg->m_strPitchOffset = cfg->m_strDistanceOffset = "0";
 }
 
 void TestSettingsPages::factoryResetKeepsTheCalibration_data()

@@ -15,6 +15,12 @@
 #   trickle         200 announcing 100 000 bytes, one byte every 100 ms
 #   trickle-headers one header line every 50 ms without end
 #   silent          reads the request and never answers
+#   early-reply     reads 65 KB of the body, answers as "ok", reads no more
+#                   (a small receive buffer keeps the rest out of the kernel)
+#   gzip-te         the reply with "Transfer-Encoding: gzip, chunked"
+#   unknown-te      "Transfer-Encoding: br, chunked"
+#   gzip-te-gzip    gzip as transfer coding over a gzip content coding
+#   N-headers       the reply with N header lines (Content-Length one of them)
 # Every request line is appended to the file named by HOSTILE_LOG, if set.
 # With HOSTILE_ROOT set, a request for a file below that folder gets the file
 # (200 with its length); MODE answers the others.
@@ -31,7 +37,10 @@ RESULT = b"ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90"
 GB = 1 << 30
 
 
-def read_request(c):
+EARLY_BODY = 65 * 1024
+
+
+def read_request(c, body_limit=None):
     buf = b""
     while b"\r\n\r\n" not in buf:
         try:
@@ -47,6 +56,8 @@ def read_request(c):
         name, _, value = line.partition(b":")
         if name.strip().lower() == b"content-length":
             length = int(value.strip())
+    if body_limit is not None:
+        length = min(length, body_limit)
     while len(rest) < length:
         d = c.recv(65536)
         if not d:
@@ -59,15 +70,32 @@ def chunk(data):
     return b"%x\r\n" % len(data) + data + b"\r\n"
 
 
+def gzipped(data):
+    co = zlib.compressobj(9, zlib.DEFLATED, 31)
+    return co.compress(data) + co.flush()
+
+
 def answer(c, mode):
     send = c.sendall
-    if mode == "ok":
+    if mode in ("ok", "early-reply"):
         send(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(RESULT) + RESULT)
     elif mode == "gzip":
         co = zlib.compressobj(9, zlib.DEFLATED, 31)
         z = co.compress(RESULT) + co.flush()
         send(b"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n"
              + chunk(z[:5]) + chunk(z[5:]) + b"0\r\n\r\n")
+    elif mode in ("gzip-te", "unknown-te"):
+        z = gzipped(RESULT)
+        coding = b"gzip" if mode == "gzip-te" else b"br"
+        send(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: " + coding + b", chunked\r\n\r\n"
+             + chunk(z[:5]) + chunk(z[5:]) + b"0\r\n\r\n")
+    elif mode == "gzip-te-gzip":
+        z = gzipped(gzipped(RESULT))
+        send(b"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+             + chunk(z) + b"0\r\n\r\n")
+    elif mode.endswith("-headers") and mode.split("-")[0].isdigit():
+        lines = b"".join(b"X-%d: 1\r\n" % i for i in range(int(mode.split("-")[0]) - 1))
+        send(b"HTTP/1.1 200 OK\r\n" + lines + b"Content-Length: %d\r\n\r\n" % len(RESULT) + RESULT)
     elif mode == "deflate":
         co = zlib.compressobj(9, zlib.DEFLATED, -15)
         z = co.compress(RESULT) + co.flush()
@@ -132,7 +160,7 @@ def serve(c, mode, tls):
     try:
         if tls is not None:
             c = tls.wrap_socket(c, server_side=True)
-        line = read_request(c)
+        line = read_request(c, EARLY_BODY if mode == "early-reply" else None)
         if line is not None:
             log = os.environ.get("HOSTILE_LOG")
             if log:
@@ -154,6 +182,8 @@ def serve(c, mode, tls):
 def main():
     mode = sys.argv[1]
     s = socket.socket()
+    if mode == "early-reply":
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     s.bind(("127.0.0.1", 0))
     s.listen(16)
     tls = None

@@ -30,6 +30,7 @@ private slots:
     void regionInUrl_data();
     void regionInUrl();
     void listFailureKeepsList();
+    void wholeListRead();
     void refusedRequests_data();
     void refusedRequests();
     void descriptor_data();
@@ -118,6 +119,20 @@ void TestVersionFiles::listFailureKeepsList()
     g_pData->m_strVersionList = QStringLiteral("kept");
     QCOMPARE(g_pData->versionListGet(), -1);  // nothing for region "us"
     QCOMPARE(g_pData->m_strVersionList, QStringLiteral("kept"));
+}
+
+// A NUL, invalid UTF-8 and a missing final line break hide nothing of the list.
+void TestVersionFiles::wholeListRead()
+{
+    QVERIFY(serve());
+    server->writeFile("versionList.txt", QByteArray("a.txt\tOne\0 \xff\nb.txt\tTwo\nc.txt\tThree", 34));
+    QCOMPARE(g_pData->versionListGet(), 1);
+    versiondlg dlg;
+    auto* combo = dlg.findChild<QComboBox*>("comboVersion");
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, (QStringList{QStringLiteral("One") + QChar(0) + QStringLiteral(" ") + QChar(0xfffd), "Two", "Three"}));
 }
 
 void TestVersionFiles::refusedRequests_data()
