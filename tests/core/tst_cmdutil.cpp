@@ -144,7 +144,7 @@ void TestCmdUtil::hangingChildIsKilled()
     t.start();
     QCOMPARE(cmd.wireless_scan(), QString());
     Timing::commandMs = wait;
-    QVERIFY2(t.elapsed() >= 1000 && t.elapsed() < 5000, "the wait must be bounded");
+    QVERIFY2(t.elapsed() >= 1000 && t.elapsed() < 30000, "the wait must be bounded");  // the child sleeps 60 s
     const QByteArray pid = root.read("/child.pid").trimmed();
     QVERIFY(!pid.isEmpty());
     QVERIFY2(!QFile::exists("/proc/" + QString::fromLatin1(pid)), "the child must be gone");

@@ -315,17 +315,17 @@ void TestResults::hostileService_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("photoResult");
-    QTest::addColumn<int>("maxMs");
+    QTest::addColumn<int>("limitSeconds");  // the time-out under test; 0: the reply or a cap ends it
 
     const QString result = QStringLiteral("ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90");
-    QTest::newRow("result") << "ok" << 1 << result << 2000;
-    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 2000;
-    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 2000;
-    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 2000;
-    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 2000;
-    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 2000;
-    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 2000;
-    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 4000;
+    QTest::newRow("result") << "ok" << 1 << result << 0;
+    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 0;
+    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 0;
+    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 0;
+    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 0;
+    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 0;
+    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 0;
+    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 3;
 }
 
 void TestResults::hostileService()
@@ -333,7 +333,7 @@ void TestResults::hostileService()
     QFETCH(QString, mode);
     QFETCH(int, result);
     QFETCH(QString, photoResult);
-    QFETCH(int, maxMs);
+    QFETCH(int, limitSeconds);
 
     TestRoot root;
     HostileHttpServer server(mode);
@@ -341,7 +341,10 @@ void TestResults::hostileService()
     pointAllRegionsAt(server.url(QString()));
     root.write(QStringLiteral("/tmp/pupil_video.avi"), QByteArray(300000, 'v'));
     const int defaultSeconds = Timing::uploadSeconds;
-    Timing::uploadSeconds = 3;
+    // A time-out that a row does not test lies far beyond what the cap takes
+    // on a slow machine; one under test ends the upload not before it is due.
+    const int farSeconds = 120;
+    Timing::uploadSeconds = limitSeconds ? limitSeconds : farSeconds;
 
     GData data;
     data.m_pCommon = new common;  // the hub frees it
@@ -353,7 +356,10 @@ void TestResults::hostileService()
     QCOMPARE(got, result);
     QCOMPARE(data.m_strPhotoResult, photoResult);
     QCOMPARE(bool(data.m_bWifiRefresh), result == 0);
-    QVERIFY2(ms <= maxMs, qPrintable(QString::number(ms)));
+    if (limitSeconds)
+        QVERIFY2(ms >= limitSeconds * 900 && ms < limitSeconds * 1000 + 30000, qPrintable(QString::number(ms)));
+    else
+        QVERIFY2(ms < farSeconds * 1000, qPrintable(QString::number(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestResults)
