@@ -547,7 +547,7 @@ bool isBelow(const QByteArray& path, const QByteArray& folder)
 
 void TestCutWrites::syncedBeforeItCounts_data()
 {
-    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("data");
     QTest::newRow("video: every frame synced as it is written") << "video";
     QTest::newRow("downloaded package: synced before it is renamed into place") << "package";
     QTest::newRow("update tree and its folder: synced before the staged marker") << "staged";
@@ -556,8 +556,8 @@ void TestCutWrites::syncedBeforeItCounts_data()
 // Writes whose data must be on the storage before something counts on it.
 void TestCutWrites::syncedBeforeItCounts()
 {
-    QFETCH(QString, write);
-    if (write == QLatin1String("video")) {
+    QFETCH(QString, data);
+    if (data == QLatin1String("video")) {
         CutRoot root;
         const QByteArray video = QFile::encodeName(root.path(QStringLiteral("/tmp/pupil_video.avi")));
         QCOMPARE(runCut(root.path(QStringLiteral("/tmp")), writeVideo, Fault::None, 0), End::Reported);
@@ -590,7 +590,7 @@ void TestCutWrites::syncedBeforeItCounts()
     const QString trace = traceOf();
     const int steps = SyscallCut::stepCount();
 
-    if (write == QLatin1String("package")) {
+    if (data == QLatin1String("package")) {
         // The last file written in the download folder is synced after its
         // last write and before it is renamed.
         const QByteArray packages = QFile::encodeName(root.path(QStringLiteral("/dev/tmp/packages")));
