@@ -30,11 +30,18 @@ qint64 systemClock()
 
 MainDialog::ClockFunction g_clock = systemClock;
 
+int hubCaptureState()
+{
+    return g_pData->m_nCaptureState.load();
+}
+
+MainDialog::CaptureStateFunction g_captureState = hubCaptureState;
+
 const char kTextFieldLook[] = "color:rgb(136, 138, 133); font-size: 28pt";
 
 bool isRecordingOrUploading()
 {
-    const int state = g_pData->m_nCaptureState.load();
+    const int state = g_captureState();
     return state == CaptureRecording || state == CaptureDone;
 }
 
@@ -43,6 +50,11 @@ bool isRecordingOrUploading()
 void MainDialog::setClock(ClockFunction clock)
 {
     g_clock = clock ? clock : systemClock;
+}
+
+void MainDialog::setCaptureState(CaptureStateFunction state)
+{
+    g_captureState = state ? state : hubCaptureState;
 }
 
 qint64 MainDialog::now()

@@ -45,6 +45,10 @@ public:
     using ClockFunction = qint64 (*)();
     static void setClock(ClockFunction clock);
     static qint64 now();
+    // The capture state as the idle time-outs see it (the hub's); tests
+    // replace it, so that no worker starts a pass on a state set for them.
+    using CaptureStateFunction = int (*)();
+    static void setCaptureState(CaptureStateFunction state);
 
     // Page steps of the tick.
     void timerPageStart();

@@ -13,6 +13,11 @@ done
 "$top/scripts/setup-deps.sh"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ -z "$checker" ]; then
+    # In CI an unchecked list is a failed check; by hand it is a warning.
+    if [ "${CI:-}" = true ]; then
+        echo "check-package-lists: check-packages not found beside the checkout (CI=true): failing" >&2
+        exit 1
+    fi
     echo "check-package-lists: check-packages not found beside the checkout; package lists not checked" >&2
     exit 0
 fi

@@ -49,4 +49,4 @@ if [ ! -e /proc/sys/fs/binfmt_misc/qemu-arm ] || ! grep -qx enabled /proc/sys/fs
 fi
 # A PID namespace of its own: a signal that a test sends astray under the
 # emulator (see tests/support/emulation.cpp) stays inside the run.
-unshare --pid --fork --mount-proc -- sh -c "cd '$top/build-armhf' && ctest --output-on-failure -j$jobs"
+unshare --pid --fork --mount-proc -- "$top/scripts/ctest-run.sh" "$top/build-armhf" --output-on-failure -j"$jobs"

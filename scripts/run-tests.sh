@@ -25,7 +25,7 @@ normal()
 {
     cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$top/build" -j"$jobs"
-    (cd "$top/build" && ctest --output-on-failure -j"$jobs")
+    "$top/scripts/ctest-run.sh" "$top/build" --output-on-failure -j"$jobs"
 }
 
 sanitized()
@@ -36,7 +36,7 @@ sanitized()
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
         export LSAN_OPTIONS="suppressions=$top/scripts/sanitizers/lsan.supp"
         export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-        cd "$top/build-asan" && ctest --output-on-failure -j"$jobs"
+        "$top/scripts/ctest-run.sh" "$top/build-asan" --output-on-failure -j"$jobs"
     )
 }
 

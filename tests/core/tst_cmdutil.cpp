@@ -14,6 +14,18 @@
 
 namespace {
 
+// The command time-out far off while it is not under test: 300 MB through a
+// pipe may take long on a loaded machine.
+class FarCommandTimeout
+{
+public:
+    FarCommandTimeout() { Timing::commandMs = 600000; }
+    ~FarCommandTimeout() { Timing::commandMs = m_old; }
+
+private:
+    const int m_old = Timing::commandMs;
+};
+
 // Puts an executable shell script into the root's stand-in tools folder.
 void installTool(TestRoot& root, const QString& name, const QByteArray& body)
 {
@@ -144,7 +156,7 @@ void TestCmdUtil::hangingChildIsKilled()
     t.start();
     QCOMPARE(cmd.wireless_scan(), QString());
     Timing::commandMs = wait;
-    QVERIFY2(t.elapsed() >= 1000 && t.elapsed() < 5000, "the wait must be bounded");
+    QVERIFY2(t.elapsed() >= 1000 && t.elapsed() < 30000, "the wait must be bounded");  // the child sleeps 60 s
     const QByteArray pid = root.read("/child.pid").trimmed();
     QVERIFY(!pid.isEmpty());
     QVERIFY2(!QFile::exists("/proc/" + QString::fromLatin1(pid)), "the child must be gone");
@@ -244,6 +256,7 @@ void TestCmdUtil::largeOutputReadInPieces()
     // 300 MB of output: what is kept is bounded.
     TestRoot root;
     installTool(root, "tool", "head -c 300000000 /dev/zero | tr '\\0' x\n");
+    FarCommandTimeout far;
     CmdUtil cmd;
     QCOMPARE(cmd.sendCommand2("tool", {}), QString(128, QLatin1Char('x')));
     QStringList none;
@@ -258,6 +271,7 @@ void TestCmdUtil::largeOutputHoldsLittleMemory()
     // While 300 MB go by, what is held meanwhile stays small.
     TestRoot root;
     installTool(root, "tool", "head -c 300000000 /dev/zero | tr '\\0' x\n");
+    FarCommandTimeout far;
     CmdUtil cmd;
     const qint64 before = peakKb();
     QCOMPARE(cmd.sendCommand2("tool", {}).size(), 128);

@@ -7,12 +7,18 @@
 #include "core/devicepath.h"
 #include "core/filereplacer.h"
 #include "core/gdata.h"
+#include "capture/h264frame.h"
 #include "mainwindow/historysearch.h"
 #include "tests/support/syscallcut.h"
+#include "tests/support/testroot.h"
+#include "tests/update/updateserver.h"
+#include "update/firmwareupgrader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -249,6 +255,7 @@ const char* kindName(Kind k)
     case Kind::Open: return "open()";
     case Kind::Write: return "write()";
     case Kind::Sync: return "sync()";
+    case Kind::SyncAll: return "syncfs()";
     case Kind::Truncate: return "truncate()";
     case Kind::Chmod: return "chmod()";
     case Kind::Close: return "close()";
@@ -311,6 +318,8 @@ private slots:
     void orderOfSteps();
     void cutAtEveryStep_data();
     void cutAtEveryStep();
+    void syncedBeforeItCounts_data();
+    void syncedBeforeItCounts();
 };
 
 void TestCutWrites::initTestCase()
@@ -481,6 +490,162 @@ void TestCutWrites::cutAtEveryStep()
         QVERIFY2(recordLength(after, next, kZoe) == kZoe.size(), qPrintable(where + ": " + after));
         QVERIFY2(recordsReadable(after, {kRecordA, kRecordB, after.mid(next)}), qPrintable(where + ": " + after));
     }
+}
+
+namespace {
+
+const int kFrames = 3;
+
+// A pass's writer: the file opened, kFrames frames written, closed.
+bool writeVideo()
+{
+    GData hub;
+    if (!hub.AVIFileOpen())
+        return false;
+    for (int i = 0; i < kFrames; ++i) {
+        auto* frame = static_cast<H264Frame*>(std::malloc(sizeof(H264Frame)));
+        frame->keyFlag = i == 0;
+        frame->size = 4000;
+        frame->data = static_cast<unsigned char*>(std::calloc(1, size_t(frame->size)));
+        hub.m_pH264Frame = frame;
+        hub.AVIFileWrite();
+    }
+    return hub.AVIFileClose() == 0;
+}
+
+// A whole upgrade from the stand-in update server, to the staged marker.
+bool upgrade()
+{
+    FirmwareUpgrader::setExitHook([] {});
+    FirmwareUpgrader up;
+    QSignalSpy checked(&up, &FirmwareUpgrader::updateCheckCompleted);
+    QSignalSpy done(&up, &FirmwareUpgrader::upgradeCompleted);
+    up.checkForUpdate(QStringLiteral("v2.7.5"));
+    if (!checked.wait(15000) || !checked.at(0).at(0).toBool())
+        return false;
+    up.startUpgrade();
+    return (done.count() == 1 || done.wait(20000)) && done.at(0).at(0).toBool();
+}
+
+QString traceOf()
+{
+    QStringList trace;
+    for (int i = 0; i < SyscallCut::stepCount(); ++i) {
+        const SyscallCut::Step& s = SyscallCut::step(i);
+        trace << QStringLiteral("%1 %2 %3")
+                     .arg(QLatin1String(kindName(s.kind)), QString::fromLocal8Bit(s.path),
+                          QString::fromLocal8Bit(s.target));
+    }
+    return trace.join(QLatin1Char('\n'));
+}
+
+bool isBelow(const QByteArray& path, const QByteArray& folder)
+{
+    return path == folder || path.startsWith(folder + '/');
+}
+
+} // namespace
+
+void TestCutWrites::syncedBeforeItCounts_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::newRow("video: every frame synced as it is written") << "video";
+    QTest::newRow("downloaded package: synced before it is renamed into place") << "package";
+    QTest::newRow("update tree and its folder: synced before the staged marker") << "staged";
+}
+
+// Writes whose data must be on the storage before something counts on it.
+void TestCutWrites::syncedBeforeItCounts()
+{
+    QFETCH(QString, data);
+    if (data == QLatin1String("video")) {
+        CutRoot root;
+        const QByteArray video = QFile::encodeName(root.path(QStringLiteral("/tmp/pupil_video.avi")));
+        QCOMPARE(runCut(root.path(QStringLiteral("/tmp")), writeVideo, Fault::None, 0), End::Reported);
+        // Syncs of the file that follow a write, until it is closed.
+        int synced = 0;
+        bool unsynced = false;
+        for (int i = 0; i < SyscallCut::stepCount(); ++i) {
+            const SyscallCut::Step& s = SyscallCut::step(i);
+            if (QByteArray(s.path) != video)
+                continue;
+            if (s.kind == Kind::Close)
+                break;
+            if (s.kind == Kind::Write)
+                unsynced = true;
+            if (s.kind == Kind::Sync && unsynced) {
+                ++synced;
+                unsynced = false;
+            }
+        }
+        QVERIFY2(synced >= kFrames, qPrintable(traceOf()));
+        return;
+    }
+
+    TestRoot root;
+    UpdateServer server;
+    QVERIFY(server.build(QStringLiteral("2.8.0")));
+    QVERIFY(server.start());
+    server.trust();
+    QCOMPARE(runCut(root.root(), upgrade, Fault::None, 0), End::Reported);
+    const QString trace = traceOf();
+    const int steps = SyscallCut::stepCount();
+
+    if (data == QLatin1String("package")) {
+        // The last file written in the download folder is synced after its
+        // last write and before it is renamed.
+        const QByteArray packages = QFile::encodeName(root.path(QStringLiteral("/dev/tmp/packages")));
+        QByteArray part;
+        int lastWrite = -1, sync = -1, rename = -1;
+        for (int i = 0; i < steps; ++i) {
+            const SyscallCut::Step& s = SyscallCut::step(i);
+            const QByteArray path(s.path);
+            if (s.kind == Kind::Write && isBelow(path, packages)) {
+                part = path;
+                lastWrite = i;
+                sync = rename = -1;
+            } else if (s.kind == Kind::Sync && s.regular && path == part && sync < 0) {
+                sync = i;
+            } else if (s.kind == Kind::Rename && path == part && rename < 0) {
+                rename = i;
+            }
+        }
+        QVERIFY2(lastWrite >= 0 && rename > lastWrite, qPrintable(trace));
+        QVERIFY2(sync > lastWrite && sync < rename, qPrintable(trace));
+        return;
+    }
+
+    // Before the marker is written: the file system synced, or every file
+    // and folder of the tree and the marker's folder.
+    const QString markerPath = root.path(QStringLiteral("/root/update/staged"));
+    const QByteArray marker = QFile::encodeName(markerPath);
+    const QByteArray updateFolder = QFile::encodeName(QFileInfo(markerPath).absolutePath());
+    const QString tree = root.path(QStringLiteral("/root/update/tree"));
+    QSet<QByteArray> needed{updateFolder, QFile::encodeName(tree)};
+    for (QDirIterator it(tree, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString entry = it.next();
+        if (!it.fileInfo().isSymLink())
+            needed.insert(QFile::encodeName(entry));
+    }
+    QVERIFY2(needed.size() > 3, qPrintable(trace));
+    int markerAt = -1;
+    bool wholeSync = false;
+    for (int i = 0; i < steps && markerAt < 0; ++i) {
+        const SyscallCut::Step& s = SyscallCut::step(i);
+        const QByteArray path(s.path);
+        // A stale marker is removed first; what counts is its writing.
+        if ((s.kind != Kind::Unlink && path.startsWith(marker)) || QByteArray(s.target).startsWith(marker))
+            markerAt = i;
+        else if (s.kind == Kind::SyncAll)
+            wholeSync = true;
+        else if (s.kind == Kind::Sync)
+            needed.remove(path);
+    }
+    QVERIFY2(markerAt >= 0, qPrintable(trace));
+    if (!wholeSync)
+        QVERIFY2(needed.isEmpty(), qPrintable(QStringList(needed.begin(), needed.end()).join(' ') + "\n" + trace));
 }
 
 QTEST_GUILESS_MAIN(TestCutWrites)

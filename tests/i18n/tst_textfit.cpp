@@ -40,6 +40,10 @@
 
 namespace {
 
+// The device's font DPI (a point is a pixel), also when the program is run by
+// hand: set before main() makes the application.
+const bool g_deviceDpi = qputenv("QT_FONT_DPI", "72");
+
 // Where a widget draws its text, the alignment and the text as drawn.
 struct TextArea
 {

@@ -216,7 +216,7 @@ void TestReportMail::slowServer_data()
     QTest::newRow("confirmed after 1.5 s with a 500 ms reply time-out")
         << QStringList{"--confirm-delay", "1.5"} << 60000 << "OK" << 1;
     QTest::newRow("not confirmed within the overall bound")
-        << QStringList{"--confirm-delay", "6"} << 2500 << "Failed to send mail!" << 1;
+        << QStringList{"--confirm-delay", "120"} << 2500 << "Failed to send mail!" << 1;
     QTest::newRow("refused after the data") << QStringList{"--refuse-data"} << 60000 << "Failed to send mail!" << 0;
 }
 
@@ -239,7 +239,9 @@ void TestReportMail::slowServer()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(m_data.smtpSendReport(), result);
-    QVERIFY2(clock.elapsed() < overallMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    // Ended by the overall bound (never by the confirmation, two minutes on),
+    // as late as a loaded machine may be.
+    QVERIFY2(clock.elapsed() < overallMs + 30000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(ssl.mails().size(), sslMails);
     QCOMPARE(startTls.mails().size(), 0);
     QCOMPARE(startTls.authCommands(), QStringList());

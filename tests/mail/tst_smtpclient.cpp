@@ -244,18 +244,27 @@ void TestSmtpClient::hostileReplies()
     QFETCH(bool, flood);
     ScriptedPeer peer(replies);
     QVERIFY(peer.port() > 0);
+    // The time-out is under test where the peer trickles; elsewhere a cap or
+    // the reply must end the step, however slowly a loaded peer answers.
+    bool trickle = false;
+    for (const QJsonValue& r : replies)
+        trickle = trickle || r.toObject().contains(QLatin1String("trickle"));
+    const int timeoutMs = trickle ? 1000 : 60000;
     bool result = !connected;
     qint64 elapsed = 0;
     {
         SmtpClient client(QStringLiteral("127.0.0.1"), peer.port(), SmtpClient::PlainConnection);
-        client.setResponseTimeout(1000);
+        client.setResponseTimeout(timeoutMs);
         QElapsedTimer clock;
         clock.start();
         result = client.connectToHost();
         elapsed = clock.elapsed();
     }
     QCOMPARE(result, connected);
-    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    if (trickle)
+        QVERIFY2(elapsed >= timeoutMs * 9 / 10 && elapsed < timeoutMs + 30000, qPrintable(QString::number(elapsed)));
+    else
+        QVERIFY2(elapsed < timeoutMs, qPrintable(QString::number(elapsed)));
     const QStringList received = peer.received();
     if (flood) {
         QVERIFY(!received.isEmpty());

@@ -26,6 +26,13 @@ qint64 fakeClock()
     return g_now;
 }
 
+// The capture state the window's idle time-outs see (never the workers).
+int g_tickCaptureState = CaptureIdle;
+int tickCaptureState()
+{
+    return g_tickCaptureState;
+}
+
 } // namespace
 
 class TestMainFrame : public QObject
@@ -33,6 +40,7 @@ class TestMainFrame : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void startPageWaitsForWifiThenGivesUp();
     void startPageShowsMainPageWhenConnected();
     void printerAtStartUp_data();
@@ -449,6 +457,13 @@ void TestMainFrame::activityInsideTheTimeout()
     QCOMPARE(m_hub.root->recordedActions().filter("poweroff").size(), before + (powerOff ? 1 : 0));
 }
 
+// The window and its workers end while the test's log is still there.
+void TestMainFrame::cleanupTestCase()
+{
+    waitForCaptureIdle();
+    m_dialog.reset();
+}
+
 void TestMainFrame::idleTimeouts_data()
 {
     QTest::addColumn<int>("screenMinutes");
@@ -506,9 +521,10 @@ void TestMainFrame::idleTimeouts()
     g_now += idleSeconds;
     const int before = m_hub.root->recordedActions().filter("poweroff").size();
     MessageCapture capture;
-    g_pData->m_nCaptureState = captureState;
+    g_tickCaptureState = captureState;
+    MainDialog::setCaptureState(tickCaptureState);
     m_dialog->timerShutdown();
-    g_pData->m_nCaptureState = CaptureIdle;
+    MainDialog::setCaptureState(nullptr);
     QCOMPARE(MessageCapture::lines().filter(QRegularExpression("^shutdown ")).size(), powerOff ? 1 : 0);
     QCOMPARE(m_hub.root->recordedActions().filter("poweroff").size(), before + (powerOff ? 1 : 0));
     QCOMPARE(MessageCapture::lines().filter(QRegularExpression("^screenOff ")).size(), screenOff ? 1 : 0);

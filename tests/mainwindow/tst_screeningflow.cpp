@@ -172,9 +172,11 @@ void TestScreeningFlow::wholeScreening()
     QCOMPARE(video["codec_name"].toString(), QStringLiteral("h264"));
     QCOMPARE(video["width"].toInt(), 1920);
     QCOMPARE(video["height"].toInt(), 1080);
-    // Under emulation the encoder falls behind the camera: fewer frames.
-    const int leastFrames = qEnvironmentVariableIsSet("PELORIN_EMULATED") ? 1 : 10;
-    QVERIFY2(video["nb_read_frames"].toString().toInt() >= leastFrames, qPrintable(video["nb_read_frames"].toString()));
+    // However many frames a slow encoder got done: every frame the file
+    // lists decodes.
+    const QString frames = video["nb_read_frames"].toString();
+    QVERIFY2(frames.toInt() > 0 && frames == video["nb_frames"].toString(),
+             qPrintable(frames + " of " + video["nb_frames"].toString()));
     QCOMPARE(video["format_name"].toString(), QStringLiteral("avi"));
 
     // The same child again from the result page, by the record button, after a

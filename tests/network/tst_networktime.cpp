@@ -102,6 +102,12 @@ int freeUdpPort()
 
 } // namespace
 
+namespace {
+const int kWaitedOutMs = 500;  // the bound where a test waits it out
+const int kAnswerMs = 60000;   // the bound where an answer must end the wait
+const int kLateMs = 30000;     // how late past its bound a wait may end on a loaded machine
+} // namespace
+
 class TestNetworkTime : public QObject
 {
     Q_OBJECT
@@ -132,12 +138,14 @@ private:
 void TestNetworkTime::initTestCase()
 {
     g_pData = new GData(nullptr);
-    // The device waits 3 s for the server; the tests half a second.
-    Timing::timeServerMs = 500;
 }
 
 void TestNetworkTime::init()
 {
+    // The device waits 3 s for the server; a test that waits the bound out
+    // half a second. One that expects an answer waits far longer than a
+    // loaded machine takes to send it (kAnswerMs).
+    Timing::timeServerMs = kWaitedOutMs;
     m_root = std::make_unique<TestRoot>();
     g_pData->m_bTimeSynced = false;
 }
@@ -194,10 +202,16 @@ void TestNetworkTime::exchange()
     ScriptedServer server(m_root->root(), plan({replies}));
     QVERIFY(server.port() > 0);
     useServer(server.port());
+    if (result)
+        Timing::timeServerMs = kAnswerMs;
     QElapsedTimer t;
     t.start();
     QCOMPARE(g_pData->updateTimeFromeWeb(), result);
-    QVERIFY(t.elapsed() < Timing::timeServerMs + 1000);
+    // An answer ends the wait before its bound; without one it ends at the bound.
+    if (result)
+        QVERIFY(t.elapsed() < kAnswerMs);
+    else
+        QVERIFY(t.elapsed() >= kWaitedOutMs * 9 / 10 && t.elapsed() < kWaitedOutMs + kLateMs);
     QCOMPARE(server.requests().size(), 1);
     if (result)
         QCOMPARE(clockSets(), QStringList{QStringLiteral("setclock %1").arg(clock)});
@@ -214,6 +228,7 @@ void TestNetworkTime::requestOnTheWire()
         rounds.append(QJsonArray{answer(4, 2, Sntp::ntpSeconds(plausibleTime()))});
     ScriptedServer server(m_root->root(), rounds);
     useServer(server.port());
+    Timing::timeServerMs = kAnswerMs;
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     for (int i = 0; i < exchanges; ++i)
         QVERIFY(g_pData->updateTimeFromeWeb());
@@ -261,7 +276,7 @@ void TestNetworkTime::noServerFailsWithinTimeout()
     QElapsedTimer t;
     t.start();
     g_pData->timerInternetTime();
-    QVERIFY(t.elapsed() < Timing::timeServerMs + 500);
+    QVERIFY(t.elapsed() < kWaitedOutMs + kLateMs);
     QVERIFY(!g_pData->m_bTimeSynced);
     QVERIFY(clockSets().isEmpty());
 }
@@ -276,8 +291,10 @@ void TestNetworkTime::clockSetOnceAfterAFailedAttempt()
     g_pData->timerInternetTime();
     QVERIFY(!g_pData->m_bTimeSynced);
     QVERIFY(clockSets().isEmpty());
+    Timing::timeServerMs = kAnswerMs;
     g_pData->timerInternetTime();
     QVERIFY(g_pData->m_bTimeSynced);
+    Timing::timeServerMs = kWaitedOutMs;
     g_pData->timerInternetTime();
     g_pData->timerInternetTime();
     QCOMPARE(server.requests().size(), 2);

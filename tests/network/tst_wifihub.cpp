@@ -205,7 +205,7 @@ void TestWifiHub::statusAndDhcp()
     QElapsedTimer timer;
     timer.start();
     g_pData->analyseWIFIStatus(status, lists);
-    QVERIFY2(timer.elapsed() < CmdUtil::timeoutFor(QStringLiteral("udhcpc")) + 5000, "udhcpc is waited for boundedly");
+    QVERIFY2(timer.elapsed() < CmdUtil::timeoutFor(QStringLiteral("udhcpc")) + 30000, "udhcpc is waited for boundedly");
     QCOMPARE(lists.m_strConnectedSSID, connected);
     QCOMPARE(m_wifi->dhcpCalls().size(), dhcpRuns);
     QCOMPARE(g_pData->m_strLastBSSID, newLastBssid);

@@ -242,12 +242,17 @@ void TestBtPrinterManager::scanOfManyDevices()
 void TestBtPrinterManager::scanWithoutDurationUsesTheDefault()
 {
     QCOMPARE(BtPrinterManager().timing().defaultScanMs, 4000);
+    // A set default longer than the built-in one: a scan that lasts it took
+    // the set one, however slow the machine.
+    BtPrinterManager::Timing timing = fastTiming();
+    timing.defaultScanMs = 5000;
+    m_manager->setTiming(timing);
     QSignalSpy spy(m_manager, &BtPrinterManager::scanResultReady);
     QElapsedTimer clock;
     clock.start();
     m_manager->startScan(0);
-    QVERIFY(spy.wait(8000));
-    QVERIFY2(clock.elapsed() >= 680 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(spy.wait(40000));
+    QVERIFY2(clock.elapsed() >= 4900 && clock.elapsed() < 35000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(scanResult(spy.at(0)), QStringLiteral("66:11:22:33:44:55|BT-Printer|-58"));
 }
 

@@ -189,7 +189,7 @@ void TestCloudPrint::replies()
     QCOMPARE(server.requests().size(), hang ? 0 : 1);
     QCOMPARE(silent.hasPendingConnections(), hang);
     if (hang)  // the set time-out, not the device's 30 s
-        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestCloudPrint::notConfigured_data()

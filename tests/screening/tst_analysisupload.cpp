@@ -341,23 +341,23 @@ void TestResults::hostileService_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("photoResult");
-    QTest::addColumn<int>("maxMs");
+    QTest::addColumn<int>("limitSeconds");  // the time-out under test; 0: the reply or a cap ends it
     QTest::addColumn<int>("videoBytes");
 
     const QString result = QStringLiteral("ok,-1.25,-1.5,-0.5,-0.75,62.5,180,90");
     const int video = 300000;
-    QTest::newRow("result") << "ok" << 1 << result << 2000 << video;
-    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 2000 << video;
-    QTest::newRow("result in a gzip transfer coding") << "gzip-te" << 1 << result << 2000 << video;
-    QTest::newRow("unknown transfer coding: no reply") << "unknown-te" << 0 << "No Response" << 2000 << video;
-    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 2000 << video;
-    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 2000 << video;
-    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 2000 << video;
-    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 2000 << video;
-    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 2000 << video;
-    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 4000 << video;
+    QTest::newRow("result") << "ok" << 1 << result << 0 << video;
+    QTest::newRow("result gzip-encoded") << "gzip" << 1 << result << 0 << video;
+    QTest::newRow("result in a gzip transfer coding") << "gzip-te" << 1 << result << 0 << video;
+    QTest::newRow("unknown transfer coding: no reply") << "unknown-te" << 0 << "No Response" << 0 << video;
+    QTest::newRow("302 of a captive portal: no reply") << "redirect" << 0 << "No Response" << 0 << video;
+    QTest::newRow("201 with a result: no reply") << "created" << 0 << "No Response" << 0 << video;
+    QTest::newRow("1 GB reply") << "huge-unsized" << 0 << "No Response" << 0 << video;
+    QTest::newRow("gzip bomb") << "gzip-bomb" << 0 << "No Response" << 0 << video;
+    QTest::newRow("header flood") << "header-flood" << 0 << "No Response" << 0 << video;
+    QTest::newRow("slow trickle: ends at the time-out") << "trickle" << 0 << "No Response" << 3 << video;
     QTest::newRow("200 after 65 KB of the video: no reply")
-        << "early-reply" << 0 << "No Response" << 2000 << moreThanSocketsHold();
+        << "early-reply" << 0 << "No Response" << 0 << moreThanSocketsHold();
 }
 
 void TestResults::hostileService()
@@ -365,7 +365,7 @@ void TestResults::hostileService()
     QFETCH(QString, mode);
     QFETCH(int, result);
     QFETCH(QString, photoResult);
-    QFETCH(int, maxMs);
+    QFETCH(int, limitSeconds);
     QFETCH(int, videoBytes);
 
     TestRoot root;
@@ -374,7 +374,10 @@ void TestResults::hostileService()
     pointAllRegionsAt(server.url(QString()));
     root.write(QStringLiteral("/tmp/pupil_video.avi"), QByteArray(videoBytes, 'v'));
     const int defaultSeconds = Timing::uploadSeconds;
-    Timing::uploadSeconds = 3;
+    // A time-out that a row does not test lies far beyond what the cap takes
+    // on a slow machine; one under test ends the upload not before it is due.
+    const int farSeconds = 120;
+    Timing::uploadSeconds = limitSeconds ? limitSeconds : farSeconds;
 
     GData data;
     data.m_pCommon = new common;  // the hub frees it
@@ -386,7 +389,10 @@ void TestResults::hostileService()
     QCOMPARE(got, result);
     QCOMPARE(data.m_strPhotoResult, photoResult);
     QCOMPARE(bool(data.m_bWifiRefresh), result == 0);
-    QVERIFY2(ms <= maxMs, qPrintable(QString::number(ms)));
+    if (limitSeconds)
+        QVERIFY2(ms >= limitSeconds * 900 && ms < limitSeconds * 1000 + 30000, qPrintable(QString::number(ms)));
+    else
+        QVERIFY2(ms < farSeconds * 1000, qPrintable(QString::number(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestResults)

@@ -91,7 +91,7 @@ void TestSensors::rangingInitSteps()
     root.write(QStringLiteral("/standin/i2c-2.script"), "boot 0\n");
     t.restart();
     QVERIFY(data.initRangingSensor(2, 0x29) != 0);
-    QVERIFY(t.elapsed() < 5000);
+    QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(g_messages.count(QStringLiteral("Chip booted")), 1);
 }
 

@@ -15,7 +15,7 @@ namespace {
 // Runs the README's command that makes an access-code hash, with code as its argument.
 QString hashFromReadme(const QString& code)
 {
-    QFile readme(qEnvironmentVariable("PELORIN_SOURCE_DIR") + QStringLiteral("/README.md"));
+    QFile readme(QStringLiteral(PELORIN_TEST_SOURCE_DIR "/README.md"));
     if (!readme.open(QIODevice::ReadOnly))
         return QStringLiteral("<no README>");
     QString command;

@@ -428,6 +428,14 @@ int fdatasync(int fd)
     return fdCall(Kind::Sync, fd, [&] { return real(fd); });
 }
 
+// The whole file system of fd: a step of kind SyncAll.
+int syncfs(int fd)
+{
+    using Fn = int (*)(int);
+    NEXT(Fn, syncfs);
+    return fdCall(Kind::SyncAll, fd, [&] { return real(fd); });
+}
+
 int ftruncate(int fd, off_t length)
 {
     using Fn = int (*)(int, off_t);

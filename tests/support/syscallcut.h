@@ -17,7 +17,9 @@ enum class Fault {
     IoError,  // the k-th write or sync of a regular file fails with EIO
 };
 
-enum class Kind { Open, Write, Sync, Truncate, Chmod, Close, Rename, Unlink, MakeDir, Link };
+// Sync: fsync or fdatasync of one file or folder; SyncAll: syncfs, the
+// whole file system a descriptor lies on.
+enum class Kind { Open, Write, Sync, SyncAll, Truncate, Chmod, Close, Rename, Unlink, MakeDir, Link };
 
 struct Step
 {

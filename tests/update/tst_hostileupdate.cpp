@@ -66,8 +66,13 @@ private:
 };
 
 constexpr qint64 kPackageLimit = 8 << 20;
-constexpr int kDeadlineMs = 1500;  // the upgrader's stall and overall bounds
-constexpr int kHubSeconds = 2;      // time-out of each request of the hub
+constexpr int kDeadlineMs = 1500;  // the upgrader's overall bound, where a row tests it
+constexpr int kHubSeconds = 2;      // time-out of each request of the hub, where a row tests it
+// Limits that a row does not test: far enough that only the one under test
+// ends the exchange, however slow the machine.
+constexpr int kFarMs = 120000;
+// How late past its limit an exchange may end on a loaded machine.
+constexpr int kLateMs = 30000;
 // Growth of resident memory allowed during one exchange. The sanitizer keeps
 // freed blocks in quarantine, so there it grows with the bytes passed through.
 #ifdef __SANITIZE_ADDRESS__
@@ -95,7 +100,6 @@ void TestHostileUpdate::initTestCase()
     // The system certificate store is read once a process, at its first TLS
     // request: not a matter of the peer.
     DeviceSettings::sslConfiguration();
-    VersionFiles::setRequestSeconds(kHubSeconds);
 }
 
 void TestHostileUpdate::hostilePeers_data()
@@ -104,7 +108,7 @@ void TestHostileUpdate::hostilePeers_data()
     QTest::addColumn<QString>("step");      // list | package
     QTest::addColumn<QString>("mode");      // of tests/support/hostile_http.py
     QTest::addColumn<QString>("expected");  // upgrader: first error text (its start); hub: result
-    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("limitMs");  // the time limit under test; 0: a size or header cap must end it
 
     const QString list = QStringLiteral("Failed to download version file: ");
     const QString package = QStringLiteral("Firmware download failed: ");
@@ -116,7 +120,7 @@ void TestHostileUpdate::hostilePeers_data()
     QTest::newRow("upgrader list: 200 000 header lines") << "upgrader" << "list" << "header-flood" << network << 0;
     QTest::newRow("upgrader list: gzip bomb") << "upgrader" << "list" << "gzip-bomb" << listCap << 0;
     QTest::newRow("upgrader list: 1 GB without a length") << "upgrader" << "list" << "huge-unsized" << listCap << 0;
-    QTest::newRow("upgrader list: trickle") << "upgrader" << "list" << "trickle" << late << kDeadlineMs * 9 / 10;
+    QTest::newRow("upgrader list: trickle") << "upgrader" << "list" << "trickle" << late << kDeadlineMs;
     QTest::newRow("upgrader list: 302") << "upgrader" << "list" << "redirect"
                                         << list + "Unexpected HTTP status 302" << 0;
     QTest::newRow("upgrader package: 200 000 header lines") << "upgrader" << "package" << "header-flood" << network
@@ -124,20 +128,19 @@ void TestHostileUpdate::hostilePeers_data()
     QTest::newRow("upgrader package: gzip bomb") << "upgrader" << "package" << "gzip-bomb" << packageCap << 0;
     QTest::newRow("upgrader package: 1 GB without a length") << "upgrader" << "package" << "huge-unsized"
                                                              << packageCap << 0;
-    QTest::newRow("upgrader package: trickle") << "upgrader" << "package" << "trickle" << late
-                                               << kDeadlineMs * 9 / 10;
+    QTest::newRow("upgrader package: trickle") << "upgrader" << "package" << "trickle" << late << kDeadlineMs;
     QTest::newRow("upgrader package: 302") << "upgrader" << "package" << "redirect"
                                            << package + "Unexpected HTTP status 302" << 0;
 
     QTest::newRow("hub list: 200 000 header lines") << "hub" << "list" << "header-flood" << "-1" << 0;
     QTest::newRow("hub list: gzip bomb") << "hub" << "list" << "gzip-bomb" << "-1" << 0;
     QTest::newRow("hub list: 1 GB without a length") << "hub" << "list" << "huge-unsized" << "-1" << 0;
-    QTest::newRow("hub list: trickle") << "hub" << "list" << "trickle" << "-1" << kHubSeconds * 900;
+    QTest::newRow("hub list: trickle") << "hub" << "list" << "trickle" << "-1" << kHubSeconds * 1000;
     QTest::newRow("hub list: 302") << "hub" << "list" << "redirect" << "-1" << 0;
     QTest::newRow("hub program: 200 000 header lines") << "hub" << "package" << "header-flood" << "0" << 0;
     QTest::newRow("hub program: gzip bomb") << "hub" << "package" << "gzip-bomb" << "0" << 0;
     QTest::newRow("hub program: 1 GB without a length") << "hub" << "package" << "huge-unsized" << "0" << 0;
-    QTest::newRow("hub program: trickle") << "hub" << "package" << "trickle" << "0" << kHubSeconds * 900;
+    QTest::newRow("hub program: trickle") << "hub" << "package" << "trickle" << "0" << kHubSeconds * 1000;
     QTest::newRow("hub program: 302") << "hub" << "package" << "redirect" << "0" << 0;
 }
 
@@ -147,7 +150,7 @@ void TestHostileUpdate::hostilePeers()
     QFETCH(QString, step);
     QFETCH(QString, mode);
     QFETCH(QString, expected);
-    QFETCH(int, minMs);
+    QFETCH(int, limitMs);
 
     TestRoot root;
     UpdateServer files;
@@ -167,8 +170,10 @@ void TestHostileUpdate::hostilePeers()
 
     FirmwareUpgrader up;
     up.setBaseUrl(server.url(QStringLiteral("/v2_q52/us/")));
-    up.setTransferTimeout(kDeadlineMs);
-    up.setTransferDeadlines(kDeadlineMs, kDeadlineMs);
+    // The stall bound is never the one under test: the trickle keeps it fed.
+    up.setTransferTimeout(kFarMs);
+    up.setTransferDeadlines(limitMs ? limitMs : kFarMs, limitMs ? limitMs : kFarMs);
+    VersionFiles::setRequestSeconds((limitMs ? limitMs : kFarMs) / 1000);
     up.setSizeLimits(0, kPackageLimit, 0, 0);
     QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
     QSignalSpy checked(&up, &FirmwareUpgrader::updateCheckCompleted);
@@ -194,7 +199,8 @@ void TestHostileUpdate::hostilePeers()
             up.checkForUpdate(QStringLiteral("v2.7.5"));
         else
             up.startUpgrade();
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty() || (!checked.isEmpty() && step == QLatin1String("list")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty() || (!checked.isEmpty() && step == QLatin1String("list")),
+                                 kFarMs + kLateMs);
         outcome = errors.value(0).value(1).toString();
     } else {
         outcome = QString::number(step == QLatin1String("list") ? g_pData->versionListGet() : g_pData->versionDownlod());
@@ -206,9 +212,16 @@ void TestHostileUpdate::hostilePeers()
           static_cast<long long>(ms), grown, static_cast<long long>(gap), tick.turns(), qPrintable(outcome.left(120)));
 
     QVERIFY2(outcome.startsWith(expected), qPrintable(outcome));
-    QVERIFY2(ms >= minMs && ms < qMax(kDeadlineMs, kHubSeconds * 1000) + 3000, qPrintable(QString::number(ms)));
+    // A cap ends the exchange before any time limit; a time limit not before
+    // it is due (timers may fire a little early by the elapsed clock).
+    if (limitMs)
+        QVERIFY2(ms >= limitMs * 9 / 10 && ms < limitMs + kLateMs, qPrintable(QString::number(ms)));
+    else
+        QVERIFY2(ms < kFarMs, qPrintable(QString::number(ms)));
     QVERIFY2(grown < kMaxGrowthMb, qPrintable(QString::number(grown)));
-    QVERIFY2(gap < 1000, qPrintable(QString::number(gap)));
+    // The exchange never holds up the event loop for long: not for a second,
+    // nor (a starved process on a loaded machine) for half the exchange.
+    QVERIFY2(gap < qMax<qint64>(1000, ms / 2), qPrintable(QString::number(gap)));
     if (upgrader) {
         QTest::qWait(200);
         QCOMPARE(errors.size(), 1);

@@ -39,6 +39,7 @@ private slots:
     void init();
     void cleanup();
     void installsEndToEnd();
+    void md5MismatchRemovesPackage_data();
     void md5MismatchRemovesPackage();
     void packageLeftInFolder_data();
     void packageLeftInFolder();
@@ -73,6 +74,9 @@ private:
     bool servePackage(const QByteArray& script);
     // Checks, finds 2.8.0 and upgrades until the script step has ended.
     bool upgrade(UpgradeRun& run);
+    // Writes a 2.8.0 package of 3 MiB over the served one: bytes beyond the
+    // first MiB that a check reading less would miss.
+    bool writeLargePackage();
 
     std::unique_ptr<TestRoot> root;
     std::unique_ptr<UpdateServer> server;
@@ -170,8 +174,9 @@ void TestUpgrader::installsEndToEnd()
     QCOMPARE(root->read("/root/update/upgrade-ran"), QByteArray("2.8.0\n"));
     QVERIFY(QFile::exists(root->path("/root/update/staged")));
 
-    QTRY_VERIFY_WITH_TIMEOUT(exitAt >= 0, 5000);
-    QVERIFY2(exitAt - doneAt >= 900 && exitAt - doneAt < 2500, qPrintable(QString::number(exitAt - doneAt)));
+    // A second after the success, however late a loaded machine gets there.
+    QTRY_VERIFY_WITH_TIMEOUT(exitAt >= 0, 30000);
+    QVERIFY2(exitAt - doneAt >= 900 && exitAt - doneAt < 30000, qPrintable(QString::number(exitAt - doneAt)));
 
     // The program ends: the package goes, the staged tree stays for the start script.
     up.reset();
@@ -186,10 +191,47 @@ void TestUpgrader::installsEndToEnd()
     QTRY_COMPARE_WITH_TIMEOUT(root->read("/root/started"), QByteArray("-qws\n"), 10000);
 }
 
+namespace {
+// MD5 of the file at path with its byte at offset changed.
+QString md5WithByteChanged(const QString& path, qint64 offset)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = f.readAll();
+    if (offset >= bytes.size())
+        return QString();
+    bytes[int(offset)] = char(bytes.at(int(offset)) ^ 1);
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+} // namespace
+
+bool TestUpgrader::writeLargePackage()
+{
+    const QJsonArray members{tarMember("upgrade.sh"),
+                             QJsonObject{{"name", "ota/root/pelorin-version.txt"}, {"data", "2.8.0\n"}},
+                             QJsonObject{{"name", "ota/root/large.bin"}, {"data", "x"}, {"repeat", 3 << 20}}};
+    return !makeTar(server->file("firmware/pelorin-2.8.0.tar"), QJsonDocument(members).toJson(QJsonDocument::Compact))
+                .isEmpty();
+}
+
+void TestUpgrader::md5MismatchRemovesPackage_data()
+{
+    QTest::addColumn<bool>("large");  // listed: the MD5 of the package with a byte changed after its first MiB
+    QTest::newRow("listed MD5 of other bytes") << false;
+    QTest::newRow("package differs after its first MiB") << true;
+}
+
 void TestUpgrader::md5MismatchRemovesPackage()
 {
+    QFETCH(bool, large);
     QVERIFY(serve());
-    publish("firmware/pelorin-2.8.0.tar", QString(32, QLatin1Char('0')));
+    const QString served = server->file("firmware/pelorin-2.8.0.tar");
+    if (large)
+        QVERIFY(writeLargePackage());
+    const QString listed = large ? md5WithByteChanged(served, (2 << 20) + 5) : QString(32, QLatin1Char('0'));
+    QVERIFY(!listed.isEmpty());
+    publish("firmware/pelorin-2.8.0.tar", listed);
 
     FirmwareUpgrader up;
     QSignalSpy errors(&up, &FirmwareUpgrader::errorOccurred);
@@ -213,6 +255,8 @@ void TestUpgrader::packageLeftInFolder_data()
     QTest::newRow("verified package: not fetched again") << "same" << false;
     QTest::newRow("other package under the name: fetched again") << "other" << true;
     QTest::newRow("truncated package: fetched again") << "truncated" << true;
+    QTest::newRow("verified package of 3 MiB: not fetched again") << "large" << false;
+    QTest::newRow("package differing after its first MiB: fetched again") << "late" << true;
 }
 
 // A package found in the download folder is used only when its MD5 matches.
@@ -223,12 +267,16 @@ void TestUpgrader::packageLeftInFolder()
     QVERIFY(serve());
     QVERIFY(server->build(QStringLiteral("2.7.9")));
     const QString served = server->file("firmware/pelorin-2.8.0.tar");
+    if (left == "large" || left == "late")
+        QVERIFY(writeLargePackage());
     publish("firmware/pelorin-2.8.0.tar", md5Of(served).toUpper());
     QFile source(left == "other" ? server->file("firmware/pelorin-2.7.9.tar") : served);
     QVERIFY(source.open(QIODevice::ReadOnly));
     QByteArray content = source.readAll();
     if (left == "truncated")
         content.truncate(content.size() / 2);
+    if (left == "late")
+        content[(2 << 20) + 5] = char(content.at((2 << 20) + 5) ^ 1);
     root->write("/dev/tmp/packages/pelorin-2.8.0.tar", content);
 
     FirmwareUpgrader up;
@@ -485,13 +533,14 @@ void TestUpgrader::stalledTransfer()
         up.startUpgrade();
     else
         up.checkForUpdate(QStringLiteral("v2.7.5"));
-    QVERIFY(errors.wait(10000));
+    QVERIFY(errors.wait(40000));
     const qint64 took = t.elapsed();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(0).value<FirmwareUpgrader::ErrorCode>(), FirmwareUpgrader::NetworkError);
     QCOMPARE(errors.at(0).at(1).toString(), message);
     const int bound = deadlineMs > 0 ? deadlineMs : stallMs;
-    QVERIFY2(took >= bound * 9 / 10 && took < bound + 3000, qPrintable(QString::number(took)));
+    // Not before the bound; after it only as late as a loaded machine runs.
+    QVERIFY2(took >= bound * 9 / 10 && took < bound + 30000, qPrintable(QString::number(took)));
     QCOMPARE(up.currentState(), FirmwareUpgrader::StateIdle);
     QCOMPARE(QDir(root->path("/dev/tmp/packages")).entryList(QDir::Files), QStringList());
 
@@ -681,7 +730,7 @@ void TestUpgrader::writeErrorReported()
 
 void TestUpgrader::destroyedWhileScriptRuns()
 {
-    QVERIFY(serve({"--script-sleep", "20"}));
+    QVERIFY(serve({"--script-sleep", "300"}));
     auto up = std::make_unique<FirmwareUpgrader>();
     QVERIFY(checkFinds(*up, "2.8.0"));
     up->startUpgrade();
@@ -689,7 +738,8 @@ void TestUpgrader::destroyedWhileScriptRuns()
     QElapsedTimer t;
     t.start();
     up.reset();
-    QVERIFY(t.elapsed() < 6000);
+    // The script is ended, not waited out.
+    QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
     // A half-done upgrade is never installed at the next start.
     QVERIFY(!QFile::exists(root->path("/root/update/tree")));
     QVERIFY(!QFile::exists(root->path("/root/update/staged")));

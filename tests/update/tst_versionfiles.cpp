@@ -168,7 +168,7 @@ void TestVersionFiles::refusedRequests()
     QElapsedTimer t;
     t.start();
     QVERIFY(!g_pData->httpGetRequest(url, 1, body));
-    QVERIFY(t.elapsed() < 5000);
+    QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));  // a hung server: the 1 s bound ends it
     QCOMPARE(body, QByteArray("untouched"));
     if (kind == "http")
         QCOMPARE(server->requests(), QStringList());

@@ -197,7 +197,7 @@ with tarfile.open(sys.argv[1], "w", format=fmt) as t:
         info.type = types[m.get("type", "file")]
         info.linkname = m.get("link", "")
         info.mode = 0o755
-        data = m.get("data", "#!/bin/sh\nexit 0\n").encode() if info.type == tarfile.REGTYPE else b""
+        data = m.get("data", "#!/bin/sh\nexit 0\n").encode() * m.get("repeat", 1) if info.type == tarfile.REGTYPE else b""
         info.size = len(data)
         t.addfile(info, io.BytesIO(data))
 )";

@@ -57,7 +57,8 @@ int runTool(const QString& program, const QStringList& args, QByteArray* output 
 int runStartScript(const QString& shell, const QString& root, QByteArray* output = nullptr);
 
 // Builds a tar archive with Python's tarfile. members: JSON list of
-// {"name", "type": file|dir|sym|hard|fifo|chr, "link"}; format gnu|pax|ustar.
+// {"name", "type": file|dir|sym|hard|fifo|chr, "link", "data", "repeat": times
+// the data}; format gnu|pax|ustar.
 QString makeTar(const QString& path, const QByteArray& membersJson, const QString& format = QString());
 
 // MD5 of a file as lower-case hex.
