@@ -5,8 +5,9 @@
 # the end of a QThread (finished(), deleteLater(), wait() and the destructor)
 # and the lock Qt keeps its settings files under, and keeps Qt's image code
 # off its thread pool. scripts/sanitizers/tsan.supp names the few frames of
-# a library's own work on its own state that are left. Nothing of ours is
-# suppressed: first a planted race (tests/support/tsan_plantedrace.cpp, two
+# a library's own work on its own state that are left (the Wi-Fi service's
+# test has a wider file of its own, tsan-wifiservice.supp, which says why).
+# Nothing of ours is suppressed: first a planted race (tests/support/tsan_plantedrace.cpp, two
 # threads appending to one QString) must be reported under the same settings.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,10 +37,15 @@ if [ "$status" != 66 ] || ! grep -q "WARNING: ThreadSanitizer: data race" "$plan
 fi
 echo "tsan: the planted race is reported"
 
+# shellcheck disable=SC2086
+regex="^($(echo $tests | tr ' ' '\n' | grep -vx -e tst_capturepass -e tst_wifiservice | tr '\n' '|' | sed 's/|$//'))\$"
+(cd "$top/build-tsan" && ctest --output-on-failure -j"$jobs" -R "$regex")
+# The Wi-Fi service with its own suppressions (see the file).
+(
+    export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$top/scripts/sanitizers/tsan-wifiservice.supp"
+    cd "$top/build-tsan" && ctest --output-on-failure -R '^tst_wifiservice$'
+)
 # The capture pass last and alone: its stand-in camera runs at a real 30
 # frames a second, and under the sanitizer the encoding keeps pace only with
 # the machine to itself.
-# shellcheck disable=SC2086
-regex="^($(echo $tests | tr ' ' '\n' | grep -vx tst_capturepass | tr '\n' '|' | sed 's/|$//'))\$"
-(cd "$top/build-tsan" && ctest --output-on-failure -j"$jobs" -R "$regex")
 (cd "$top/build-tsan" && ctest --output-on-failure -R '^tst_capturepass$')
