@@ -8,14 +8,39 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <memory>
+
+// QtTest's message handler reads the running test's name and row: a worker
+// thread logging while the main thread moves on to the next row would race
+// with it, so the workers' lines go straight to standard error.
+inline QtMessageHandler& mainThreadMessageHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+inline void workerSafeMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread() && mainThreadMessageHandler()) {
+        mainThreadMessageHandler()(type, context, text);
+        return;
+    }
+    std::fputs((text.toUtf8() + '\n').constData(), stderr);
+    if (type == QtFatalMsg)
+        std::abort();
+}
 
 // The hub and command runner the main window needs, on a temporary device
 // root; made once per test program, like start-up does.
@@ -25,6 +50,7 @@ struct MainWindowHub
 
     void start()
     {
+        mainThreadMessageHandler() = qInstallMessageHandler(workerSafeMessage);
         root = std::make_unique<TestRoot>();
         pelorinInitResources();
         pelorinInstallFontAliases();
@@ -46,24 +72,41 @@ inline QPushButton* visibleButton(QWidget* window, const QString& text)
     return nullptr;
 }
 
-// Collects the log lines written while it lives.
+// Collects the log lines written while it lives, by any thread.
 class MessageCapture
 {
 public:
     MessageCapture()
     {
-        lines().clear();
+        {
+            QMutexLocker lock(&mutex());
+            captured().clear();
+        }
         m_previous = qInstallMessageHandler(collect);
     }
     ~MessageCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList& lines()
+    static QStringList lines()
     {
-        static QStringList captured;
-        return captured;
+        QMutexLocker lock(&mutex());
+        return captured();
     }
 
 private:
-    static void collect(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
+    static QStringList& captured()
+    {
+        static QStringList all;
+        return all;
+    }
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        QMutexLocker lock(&mutex());
+        captured() << text;
+    }
     QtMessageHandler m_previous;
 };
 

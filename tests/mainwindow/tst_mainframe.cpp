@@ -62,6 +62,7 @@ private slots:
     void idleTimeouts();
 
 private:
+    void openWindow();
     void setWifiConnected(bool connected);
     // Each new window's video worker starts with a recording pass of its own.
     void waitForCaptureIdle() { QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_nCaptureState == CaptureIdle, 20000); }
@@ -85,6 +86,14 @@ void TestMainFrame::initTestCase()
         QFile::setPermissions(m_hub.root->path(tool), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setWifiConnected(false);
     MainDialog::setClock(fakeClock);
+    openWindow();
+}
+
+void TestMainFrame::openWindow()
+{
+    // One window over the hub at a time, as on the device: the old one ends
+    // its workers before the new one starts its own.
+    m_dialog.reset();
     m_dialog = std::make_unique<MainDialog>(nullptr);
     stopTick(m_dialog.get());
     m_dialog->show();
@@ -143,11 +152,11 @@ void TestMainFrame::printerAtStartUp()
     QFETCH(QString, kind);
     QFETCH(QString, btId);
     QFETCH(QByteArray, expected);
+    m_dialog.reset();
     QFile::remove(m_hub.root->path("/bt.log"));
     g_pData->m_pCamCfg->m_strPrinterType = kind;
     g_pData->m_pCamCfg->m_strBtPrinterID = btId;
-    MainDialog dialog(nullptr);
-    stopTick(&dialog);
+    openWindow();
     if (expected.isEmpty()) {
         QTest::qWait(1500);
         QCOMPARE(bluetoothLog(), QByteArray());
@@ -158,6 +167,7 @@ void TestMainFrame::printerAtStartUp()
     }
     g_pData->m_pCamCfg->m_strPrinterType = QStringLiteral("bt");
     g_pData->m_pCamCfg->m_strBtPrinterID.clear();
+    openWindow();
 }
 
 void TestMainFrame::pressWhileScreenOffOnlyWakes()

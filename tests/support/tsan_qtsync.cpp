@@ -1,16 +1,23 @@
 // Linked into the test programs of the ThreadSanitizer build. Debian's Qt is
 // not instrumented, so the sanitizer cannot see a QMutex being locked or
-// unlocked, nor a QThread's end being waited for, and takes what they order
-// for races. These definitions stand in front of Qt's for our code: each
-// calls Qt's own and tells the sanitizer what it did. Qt's calls inside its
-// own library are not affected.
+// unlocked nor a QThread's end being waited for, and takes what they order
+// for races. These definitions stand
+// in front of Qt's for our code and for Qt's calls from one of its libraries
+// into another: each calls Qt's own and tells the sanitizer what it did.
+// Qt's calls inside one library are not affected.
 #include <QMutex>
 #include <QThread>
+#include <QThreadPool>
 #include <QThreadStorage>
 
 #include "tsan_qtown.h"
 
 #include <sanitizer/tsan_interface.h>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
@@ -33,6 +40,15 @@ void QMutex::unlock() noexcept
     static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex6unlockEv");
     __tsan_release(this);
     own(this);
+}
+
+// Qt's image code runs a large conversion or scaling in pieces on its thread
+// pool, unless the calling thread is one of the pool's. Told that it always
+// is, it does the work on the calling thread, and the pool, whose queue and
+// threads Qt orders under locks of its own, is never used.
+bool QThreadPool::contains(const QThread*) const
+{
+    return true;
 }
 
 // The end of a thread, released twice by the thread and acquired where Qt
@@ -63,6 +79,47 @@ struct ThreadEnd {
 // after every storage made later; older ones are Qt's own.
 QThreadStorage<ThreadEnd*> threadEnd;
 
+// The very end of a started thread: after Qt's finishing work, whose last
+// step wakes the waiters of the thread (a wake-up the sanitizer sees, on a
+// condition that QThread's destructor then destroys), the thread's own
+// thread_local objects go. The destructor waits for that (tsan_qthreadend.cpp)
+// before Qt's runs; the lock orders the two.
+struct ThreadExit {
+    std::mutex mutex;
+    std::condition_variable gone;
+    bool done = false;
+};
+
+std::mutex g_exitsMutex;
+std::map<QThread*, std::shared_ptr<ThreadExit>>& exits()
+{
+    static std::map<QThread*, std::shared_ptr<ThreadExit>> all;
+    return all;
+}
+
+struct ExitMark {
+    std::shared_ptr<ThreadExit> exit;
+    ~ExitMark()
+    {
+        if (!exit)
+            return;
+        std::lock_guard<std::mutex> lock(exit->mutex);
+        exit->done = true;
+        exit->gone.notify_all();
+    }
+};
+thread_local ExitMark t_exitMark;
+
+void markStarted(QThread* thread)
+{
+    auto exit = std::make_shared<ThreadExit>();
+    {
+        std::lock_guard<std::mutex> lock(g_exitsMutex);
+        exits()[thread] = exit;
+    }
+    t_exitMark.exit = exit;
+}
+
 } // namespace
 
 // Called by the constructors in tsan_qthreadend.cpp once Qt's has run.
@@ -71,7 +128,31 @@ void pelorinTsanThreadMade(QThread* thread)
     QObject::connect(thread, &QThread::finished, thread, [thread] { __tsan_release(thread); },
                      Qt::DirectConnection);
     QObject::connect(thread, &QThread::started, thread,
-                     [thread] { threadEnd.setLocalData(new ThreadEnd{thread}); }, Qt::DirectConnection);
+                     [thread] {
+                         markStarted(thread);
+                         threadEnd.setLocalData(new ThreadEnd{thread});
+                     },
+                     Qt::DirectConnection);
+}
+
+// Called by QThread's destructor in tsan_qthreadend.cpp before Qt's: a thread
+// that started and is finishing is waited for to its very end. One still
+// running is left to Qt (which refuses to destroy it).
+void pelorinTsanThreadGone(QThread* thread)
+{
+    std::shared_ptr<ThreadExit> exit;
+    {
+        std::lock_guard<std::mutex> lock(g_exitsMutex);
+        auto found = exits().find(thread);
+        if (found == exits().end())
+            return;
+        exit = found->second;
+        exits().erase(found);
+    }
+    if (!thread->isFinished() || QThread::currentThread() == thread)
+        return;
+    std::unique_lock<std::mutex> lock(exit->mutex);
+    exit->gone.wait(lock, [&] { return exit->done; });
 }
 
 void QObject::deleteLater()
