@@ -107,10 +107,10 @@ void GData::closeCamera()
 {
     // The encoder object itself stays for the next open: a capture thread
     // may still hold it, and finds its encoder closed.
-    if (m_pCedarxUtil) {
-        m_pCedarxUtil->CloseCedarX();
-        m_pCedarxUtil = nullptr;
-    }
+    // Taken away before it closes: a capture thread that loads it later
+    // finds no encoder rather than a closing one.
+    if (cedarxutil* encoder = m_pCedarxUtil.exchange(nullptr))
+        encoder->CloseCedarX();
     if (m_pV4l2Device) {
         m_pV4l2Device->stop_capture();
         m_pV4l2Device->close_device();
@@ -194,7 +194,8 @@ int GData::setCameraRetryCount(int count)
 
 int GData::RAW2H264()
 {
-    if (!m_pCedarxUtil || !m_pH264Buf)
+    cedarxutil* encoder = m_pCedarxUtil;
+    if (!encoder || !m_pH264Buf)
         return 0;
     if (m_nH264Capacity <= 0)
         m_nH264Capacity = m_nH264Width * m_nH264Height / 2;
@@ -212,7 +213,7 @@ int GData::RAW2H264()
     };
     unsigned char key = 0;
     int size = 0;
-    const int rc = m_pCedarxUtil->H264_proc_frame_phy(static_cast<unsigned char*>(m_pFrameVir.load()),
+    const int rc = encoder->H264_proc_frame_phy(static_cast<unsigned char*>(m_pFrameVir.load()),
                                                       static_cast<unsigned char*>(m_pFramePhy.load()), out, &key,
                                                       &size);
     if (rc) {

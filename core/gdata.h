@@ -267,7 +267,7 @@ public:
     unsigned char* m_pH264Buf = nullptr;
     int m_nH264Size = 0;
     bool m_bKeyFrame = false;
-    cedarxutil* m_pCedarxUtil = nullptr;
+    std::atomic<cedarxutil*> m_pCedarxUtil{nullptr};
     int m_nBatteryStep = 5;
     QString m_strName;
     bool m_bMale = true;

@@ -781,14 +781,19 @@ long long StandinCamera::drawerCpuNanos()
 void StandinCamera::setBrightScene(bool bright)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_brightScene == bright)
+    if (m_brightScene.exchange(bright) == bright)
         return;
-    m_brightScene = bright;
-    // Drawn anew at once when the stream has its scene already.
-    if (!m_sceneLit.empty()) {
-        m_sceneWidth = 0;
-        ensureScene();
+    // Drawn anew at once when the stream has its scene already; the drawing
+    // thread reads the scene under its own lock.
+    bool drawn = false;
+    {
+        std::lock_guard<std::mutex> scene(m_sceneMutex);
+        drawn = !m_sceneLit.empty();
+        if (drawn)
+            m_sceneWidth = 0;
     }
+    if (drawn)
+        ensureScene();
 }
 
 StandinCamera::Stats StandinCamera::stats()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -152,6 +153,6 @@ private:
 
     std::thread m_drawer;
     bool m_stop = false;
-    bool m_brightScene = false;
+    std::atomic<bool> m_brightScene{false};
     Stats m_stats;
 };

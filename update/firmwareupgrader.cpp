@@ -74,7 +74,8 @@ bool FirmwareUpgrader::syncTree(const QString& path)
         if ((S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && !syncEntry(entry, S_ISDIR(st.st_mode)))
             return false;
     }
-    return syncEntry(path, true);
+    // The tree's own entry in its folder, before anything there counts on it.
+    return syncEntry(path, true) && syncEntry(QFileInfo(path).absolutePath(), true);
 }
 
 void FirmwareUpgrader::setTreeSync(std::function<bool(const QString&)> sync)

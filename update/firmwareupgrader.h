@@ -126,7 +126,8 @@ public:
     // application (tests observe it). An empty hook ends the application.
     static void setExitHook(std::function<void()> hook);
 
-    // fsync of every file and folder below path and of path itself (links,
+    // fsync of every file and folder below path, of path itself and of the
+    // folder that holds it (links,
     // devices and fifos are not opened: their folder holds them). False when
     // one cannot be synced.
     static bool syncTree(const QString& path);

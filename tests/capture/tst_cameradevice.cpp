@@ -379,13 +379,13 @@ void TestCameraDevice::reopenKeepsOneEncoder()
     QVERIFY(encoder);
     QCOMPARE(encoder->StartH264CedarX(), 1);
     g_pData->V4l2DeviceClose();
-    QCOMPARE(g_pData->m_pCedarxUtil, nullptr);
+    QCOMPARE(g_pData->m_pCedarxUtil.load(), nullptr);
     // A thread still holding the encoder finds it closed, not freed.
     QVERIFY(!encoder->isStarted());
 
     g_pData->m_bCameraOpened = false;
     QCOMPARE(g_pData->V4l2DeviceOpen(), 1);
-    QCOMPARE(g_pData->m_pCedarxUtil, encoder);
+    QCOMPARE(g_pData->m_pCedarxUtil.load(), encoder);
     g_pData->V4l2DeviceClose();
     g_pData->m_bCameraOpened = false;
     QVERIFY(!m_camera->stats().open);

@@ -210,7 +210,7 @@ void TestCapturePass::onlyOddMarkersAreRecorded()
     takeLog();
     const int done = m_videoSignals;
     QVERIFY(startRecording(1));
-    QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_pCedarxUtil->isStarted(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_pCedarxUtil.load()->isStarted(), 3000);
     camera()->setMarkers({-1, 1, 2, 3, 0, 5, 4, -3, 7, 6, INT_MIN, 9, 8});
     QTRY_COMPARE_WITH_TIMEOUT(m_videoSignals, done + 1, 10000);
     QVERIFY(takeLog().contains(QString("sysfileWrite[%1]error").arg(kLedVal)));

@@ -188,7 +188,7 @@ void TestEncoder::hubGrowsItsBufferForALongFrame()
     std::unique_ptr<cedarxutil> encoder(new cedarxutil(W, H, W, H));
     g_pData->m_pCedarxUtil = encoder.get();
     const auto detach = qScopeGuard([] { g_pData->m_pCedarxUtil = nullptr; });
-    QCOMPARE(g_pData->m_pCedarxUtil->StartH264CedarX(), 1);
+    QCOMPARE(g_pData->m_pCedarxUtil.load()->StartH264CedarX(), 1);
     std::vector<unsigned char> frame = gradientFrame(5);
     g_pData->m_pFrameVir = frame.data();
     g_pData->m_pFramePhy = frame.data();
@@ -198,7 +198,7 @@ void TestEncoder::hubGrowsItsBufferForALongFrame()
     QVERIFY(g_pData->m_bKeyFrame);
     const QByteArray bytes(reinterpret_cast<const char*>(g_pData->m_pH264Buf), g_pData->m_nH264Size);
     QCOMPARE(nalType(bytes, 0), 7);
-    g_pData->m_pCedarxUtil->CloseCedarX();
+    g_pData->m_pCedarxUtil.load()->CloseCedarX();
 }
 
 static int openDescriptors()
