@@ -127,9 +127,8 @@ public:
     static void setExitHook(std::function<void()> hook);
 
     // fsync of every file and folder below path, of path itself and of the
-    // folder that holds it (links,
-    // devices and fifos are not opened: their folder holds them). False when
-    // one cannot be synced.
+    // folder that holds it (links, devices and fifos are not opened: their
+    // folder holds them). False when one cannot be synced.
     static bool syncTree(const QString& path);
     // The sync that makes an unpacked tree durable before it is marked, run
     // off the GUI thread (tests wrap it). An empty function restores syncTree.
