@@ -955,21 +955,21 @@ void FirmwareUpgrader::stageTree()
     const QString tree = extractDir;
     const QString marker = stagedMarkerPath();
     staged = false;
-    stagingThread = QThread::create([this, sync, tree, marker] {
+    // A plain thread, joined before its result is read: its end is ordered
+    // for every reader, sanitizers included.
+    stagingThread = std::thread([this, sync, tree, marker] {
         staged = sync(tree)
             && DurableFile::write(marker, QByteArray("staged\n"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QMetaObject::invokeMethod(this, &FirmwareUpgrader::onTreeStaged, Qt::QueuedConnection);
     });
-    connect(stagingThread, &QThread::finished, this, &FirmwareUpgrader::onTreeStaged);
-    stagingThread->start();
 }
 
 void FirmwareUpgrader::onTreeStaged()
 {
-    if (!stagingThread)
+    // Gone already when a cancel joined it first.
+    if (!stagingThread.joinable())
         return;
-    stagingThread->wait();
-    delete stagingThread;
-    stagingThread = nullptr;
+    stagingThread.join();
     if (cancelled) {
         setState(StateIdle);
         return;
@@ -1008,12 +1008,8 @@ void FirmwareUpgrader::cancelOperation()
         process->waitForFinished(5000);
     }
     // A staging under way ends first: its files are not removed under it.
-    if (stagingThread) {
-        stagingThread->disconnect(this);
-        stagingThread->wait();
-        delete stagingThread;
-        stagingThread = nullptr;
-    }
+    if (stagingThread.joinable())
+        stagingThread.join();
     // A tree whose script succeeded stays for the start script; anything else
     // left half done is removed.
     if (busy && !staged)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 class QFile;
 class QCryptographicHash;
@@ -237,6 +238,6 @@ private:
     QByteArray processOutput;
     bool processOutputCut = false;
     // Syncing the tree and writing its marker; its result.
-    QThread* stagingThread = nullptr;
+    std::thread stagingThread;
     std::atomic<bool> staged{false};
 };
