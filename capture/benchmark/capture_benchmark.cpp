@@ -468,9 +468,10 @@ QString streamDifference(const QByteArray& ours, const QByteArray& theirs)
     return diff.join(", ");
 }
 
-void printSeries(const char* name, const Series& s, const char* unit)
+void printSeries(const char* name, const Series& s, const char* unit, int digits = 2)
 {
-    std::printf("  %-34s %8.2f %s   (min %.2f, max %.2f)\n", name, s.med(), unit, s.min(), s.max());
+    std::printf("  %-34s %8.*f %s   (min %.*f, max %.*f)\n", name, digits, s.med(), unit, digits, s.min(), digits,
+                s.max());
 }
 
 // A load beside the paced passes: a busy loop on every processor, or a
@@ -760,8 +761,8 @@ int measure(int argc, char* argv[])
     printSeries("record to the pass's LEDs", pipeLeds, "ms (a frame is 33 ms)");
     printSeries("record to the first frame written", pipeFirst, "ms");
     std::printf("ratios, median of the rounds' ratios:\n");
-    printSeries("pipeline / encode alone", overEncode, qPrintable(QString("x (target <= %1)").arg(kMaxOverEncode, 0, 'f', 2)));
-    printSeries("pipeline / ffmpeg", overFfmpeg, qPrintable(QString("x (target <= %1)").arg(kMaxOverFfmpeg, 0, 'f', 2)));
+    printSeries("pipeline / encode alone", overEncode, qPrintable(QString("x (target <= %1)").arg(kMaxOverEncode, 0, 'f', 2)), 3);
+    printSeries("pipeline / ffmpeg", overFfmpeg, qPrintable(QString("x (target <= %1)").arg(kMaxOverFfmpeg, 0, 'f', 2)), 3);
     printSeries("processor time, pipeline / alone", cpuOverEncode, "x");
     printSeries("processor time, pipeline / ffmpeg", cpuOverFfmpeg, "x");
     std::printf("x264 settings of ours and ffmpeg's (option strings, SPS, PPS, headers at key frames): %s\n",
