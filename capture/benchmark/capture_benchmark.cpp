@@ -780,7 +780,7 @@ int measure(int argc, char* argv[])
                               .arg(diskRun.diskMbPerS, 0, 'f', 0)),
                diskRun);
     printPaced("a default pass, 5 loops (reported): it ends at the 6th whole second of its start, the LEDs "
-               "with it; the frame then in the encoder is lost",
+               "with it; a frame still on its way then is lost",
                defaultRun);
     std::printf("peak memory: %.1f MB (target <= 150 MB)\n", peakMb);
 
