@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace HardwareCores {
@@ -40,6 +42,13 @@ bool place(const cpu_set_t& set)
 
 } // namespace
 
+const char* const kSwitch = "PELORIN_PLACE_HARDWARE";
+
+bool switchedOn(const char* value)
+{
+    return value && std::strcmp(value, "1") == 0;
+}
+
 Plan planFor(const std::vector<int>& allowed)
 {
     Plan plan;
@@ -55,6 +64,8 @@ Plan planFor(const std::vector<int>& allowed)
 
 bool keepProgramOff()
 {
+    if (!switchedOn(std::getenv(kSwitch)))
+        return false;
     Placement& p = placement();
     std::call_once(p.once, [&p] {
         if (pthread_getaffinity_np(pthread_self(), sizeof(p.all), &p.all) != 0)

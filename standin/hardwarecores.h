@@ -17,6 +17,9 @@ struct Plan
     std::vector<int> sensor, engine, program;
 };
 
+// Whether the switch's value (null: not set) asks for the placement.
+bool switchedOn(const char* value);
+
 // How the processors `allowed` are shared out: the highest for the camera
 // sensor, the four below it for the video engine's slice threads, the others
 // (at least three) for the program. Fewer than eight: nothing is placed.

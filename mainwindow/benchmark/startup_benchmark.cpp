@@ -1,8 +1,11 @@
-// Start-up benchmark. First the time from launch to the first painted page:
-// the program (in a fresh temporary device root) and a bare Qt Widgets
-// window, launched the same way in turn, under a virtual X server (or the
-// offscreen platform with --offscreen). A page counts as painted when Qt
-// flushes the window's first full paint (its "qt.widgets.painting" log).
+// Start-up benchmark. First the program (in a fresh temporary device root)
+// and a bare Qt Widgets window with the program's application attributes,
+// launched in turn with the same environment, under a virtual X server (or
+// the offscreen platform with --offscreen). Timed: the first painted page of
+// each (Qt's "qt.widgets.painting" log of the first flush) and, for the
+// program, its data-entry page ready for a tap: painted, then tapped in the
+// name field through the window system, the keyboard opening on that tap
+// (startup_probe.cpp, loaded into both).
 // Then the main window's 200 ms tick on the camera page, with the stand-in
 // camera and sensors, timed over 300 ticks in this process.
 #include "capture/benchmark/figures.h"
@@ -42,7 +45,7 @@ extern char** environ;
 
 namespace {
 
-const double kMaxStartupRatio = 1.5;
+const double kMaxStartupRatio = 1.5;  // data-entry page over the bare window's first paint
 const double kMaxTickMedianMs = 1.0;
 const double kMaxTickMs = 5.0;
 const int kStartupTimeoutMs = 20000;
@@ -124,38 +127,55 @@ void stop(Child& child)
     child = Child();
 }
 
-// Reads the child's output until a line holds `marker`; the time of that
-// line after `start`, or -1 (time-out, end of output).
-double waitForLine(const Child& child, const char* marker, double start, int timeoutMs, std::string* seen = nullptr)
+// The child's output, read line by line as it comes.
+class Reader
 {
-    std::string buffer;
-    for (;;) {
-        const double left = start + timeoutMs - nowMs();
-        if (left <= 0)
-            return -1;
-        pollfd p{child.out, POLLIN, 0};
-        if (::poll(&p, 1, int(left) + 1) <= 0)
-            continue;
-        char chunk[65536];
-        const ssize_t n = ::read(child.out, chunk, sizeof(chunk));
-        if (n <= 0)
-            return -1;
-        buffer.append(chunk, size_t(n));
-        const size_t at = buffer.find(marker);
-        if (at != std::string::npos) {
-            const double t = nowMs() - start;
-            if (seen)
-                *seen = buffer.substr(0, buffer.find('\n', at));
-            return t;
-        }
-        // Only the unfinished last line is kept.
-        const size_t cut = buffer.rfind('\n');
-        if (cut != std::string::npos)
-            buffer.erase(0, cut + 1);
+public:
+    explicit Reader(int fd)
+        : m_fd(fd)
+    {
     }
-}
 
-// One launch: the time from the start to the first flushed paint.
+    // Reads until a line holds `marker`; the time of that line after
+    // `start`, or -1 (time-out, end of output). The line goes to `seen`.
+    double waitFor(const char* marker, double start, int timeoutMs, std::string* seen = nullptr)
+    {
+        for (;;) {
+            const size_t at = m_buffer.find(marker);
+            if (at != std::string::npos) {
+                const double t = nowMs() - start;
+                const size_t eol = m_buffer.find('\n', at);
+                if (seen) {
+                    const size_t before = at == 0 ? std::string::npos : m_buffer.rfind('\n', at - 1);
+                    const size_t from = before == std::string::npos ? 0 : before + 1;
+                    *seen = m_buffer.substr(from, eol == std::string::npos ? std::string::npos : eol - from);
+                }
+                m_buffer.erase(0, eol == std::string::npos ? m_buffer.size() : eol + 1);
+                return t;
+            }
+            // Only the unfinished last line is kept.
+            const size_t cut = m_buffer.rfind('\n');
+            if (cut != std::string::npos)
+                m_buffer.erase(0, cut + 1);
+            const double left = start + timeoutMs - nowMs();
+            if (left <= 0)
+                return -1;
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, int(left) + 1) <= 0)
+                continue;
+            char chunk[65536];
+            const ssize_t n = ::read(m_fd, chunk, sizeof(chunk));
+            if (n <= 0)
+                return -1;
+            m_buffer.append(chunk, size_t(n));
+        }
+    }
+
+private:
+    int m_fd;
+    std::string m_buffer;
+};
+
 // Processor time a thread has run, in ms (the scheduler's own count, to the
 // nanosecond); -1 when it cannot be read.
 double threadCpuMs(pid_t pid, pid_t tid)
@@ -168,19 +188,39 @@ double threadCpuMs(pid_t pid, pid_t tid)
 
 struct Launch
 {
-    double wallMs = -1;  // negative: no painted page
-    double guiCpuMs = 0; // the GUI thread's processor time until then
+    double wallMs = -1;    // launch to the first flushed paint; negative: none
+    double guiCpuMs = 0;   // the GUI thread's processor time until then
+    double readyMs = -1;   // launch to the data-entry page ready for a tap; negative: not ready
+    double switchedMs = -1;  // launch to the switch that brought the page up
+    double shownMs = -1;     // launch to the main window's show event
+    bool keyboard = false;   // the tap opened the keyboard
 };
 
-Launch firstPaint(const std::string& program, const std::vector<std::string>& env)
+// One launch: the time from the start to the first flushed paint and, with
+// `dataEntry`, on to the data-entry page ready for a tap.
+Launch launch(const std::string& program, const std::vector<std::string>& env, bool dataEntry)
 {
     Launch launch;
     const double start = nowMs();
     Child child = spawn({program}, env);
     if (child.pid < 0)
         return launch;
-    launch.wallMs = waitForLine(child, "Flushing QRegion(", start, kStartupTimeoutMs);
+    Reader reader(child.out);
+    launch.wallMs = reader.waitFor("Flushing QRegion(", start, kStartupTimeoutMs);
     launch.guiCpuMs = threadCpuMs(child.pid, child.pid);
+    std::string line;
+    if (dataEntry && launch.wallMs >= 0 && reader.waitFor("data-entry page: ", start, kStartupTimeoutMs, &line) >= 0) {
+        double ready = 0, switched = 0, shown = 0;
+        char what[32] = {};
+        if (std::sscanf(line.c_str() + line.find("data-entry"), "data-entry page: ready %lf switched %lf shown %lf %31s",
+                        &ready, &switched, &shown, what)
+            == 4) {
+            launch.readyMs = ready - start;
+            launch.switchedMs = switched > 0 ? switched - start : -1;
+            launch.shownMs = shown > 0 ? shown - start : -1;
+            launch.keyboard = std::strcmp(what, "keyboard") == 0;
+        }
+    }
     stop(child);
     return launch;
 }
@@ -193,7 +233,7 @@ int startXvfb(Child* server)
     if (server->pid < 0)
         return -1;
     std::string line;
-    if (waitForLine(*server, "\n", nowMs(), 10000, &line) < 0)
+    if (Reader(server->out).waitFor("\n", nowMs(), 10000, &line) < 0)
         return -1;
     return std::atoi(line.c_str());
 }
@@ -306,11 +346,27 @@ int main(int argc, char* argv[])
     const std::string rootPath = programRoot.path().toStdString();
     QDir().mkpath(programRoot.path() + "/run");
     QFile::setPermissions(programRoot.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The device knows its network: the start picture gives way to the
+    // data-entry page at the window's first tick.
+    QDir().mkpath(programRoot.path() + "/standin");
+    {
+        QFile state(programRoot.path() + "/standin/wpa_cli.json");
+        if (!state.open(QIODevice::WriteOnly)
+            || state.write("{\"status_raw\": \"bssid=02:1a:11:f0:00:99\\nfreq=2412\\nssid=clinic\\nid=0\\n"
+                           "mode=station\\nkey_mgmt=WPA2-PSK\\nwpa_state=COMPLETED\\nip_address=192.168.1.23\\n\"}\n")
+                   < 0) {
+            std::fprintf(stderr, "cannot write the Wi-Fi client's state\n");
+            return 2;
+        }
+    }
     Child server;
     std::vector<std::pair<std::string, std::string>> set = {
         {"PELORIN_ROOT", rootPath},
         {"XDG_RUNTIME_DIR", rootPath + "/run"},
         {"QT_LOGGING_RULES", "qt.widgets.painting=true"},
+        // The probe that taps the data-entry page, in both programs.
+        {"QT_PLUGIN_PATH", STARTUP_PROBE_PLUGINS},
+        {"QT_QPA_GENERIC_PLUGINS", "pelorin-startupprobe"},
     };
     if (offscreen) {
         set.push_back({"QT_QPA_PLATFORM", "offscreen"});
@@ -326,26 +382,36 @@ int main(int argc, char* argv[])
     }
     const std::vector<std::string> env = environment(set);
 
-    const Launch firstStart = firstPaint(PELORIN_PROGRAM, env);
-    firstPaint(STARTUP_BARE_WINDOW, env);  // the bare window's files into the cache too
-    std::vector<double> program, bare, pairs, programCpu, bareCpu, cpuPairs;
+    const Launch firstStart = launch(PELORIN_PROGRAM, env, true);
+    launch(STARTUP_BARE_WINDOW, env, false);  // the bare window's files into the cache too
+    std::vector<double> program, bare, pairs, programCpu, bareCpu, cpuPairs, ready, switched, shown, readyPairs;
     int failures = firstStart.wallMs < 0 ? 1 : 0;
+    int notReady = 0;
     for (int i = 0; i < runs; ++i) {
-        const Launch a = firstPaint(PELORIN_PROGRAM, env);
-        const Launch b = firstPaint(STARTUP_BARE_WINDOW, env);
+        const Launch a = launch(PELORIN_PROGRAM, env, true);
+        const Launch b = launch(STARTUP_BARE_WINDOW, env, false);
         if (a.wallMs < 0 || b.wallMs < 0) {
             ++failures;
+            continue;
+        }
+        if (a.readyMs < 0 || !a.keyboard) {
+            ++notReady;
             continue;
         }
         program.push_back(a.wallMs);
         bare.push_back(b.wallMs);
         pairs.push_back(a.wallMs / b.wallMs);
+        ready.push_back(a.readyMs);
+        readyPairs.push_back(a.readyMs / b.wallMs);
+        switched.push_back(a.switchedMs);
+        shown.push_back(a.shownMs);
         programCpu.push_back(a.guiCpuMs);
         bareCpu.push_back(b.guiCpuMs);
         cpuPairs.push_back(a.guiCpuMs / b.guiCpuMs);
     }
     stop(server);
-    const double ratio = median(bare) > 0 ? median(program) / median(bare) : 0;
+    const double ratio = median(bare) > 0 ? median(ready) / median(bare) : 0;
+    const double paintRatio = median(bare) > 0 ? median(program) / median(bare) : 0;
     const double cpuRatio = median(bareCpu) > 0 ? median(programCpu) / median(bareCpu) : 0;
 
     // 2. The tick, in this process, on a root of its own.
@@ -369,14 +435,29 @@ int main(int argc, char* argv[])
     std::printf("startup benchmark: %s; load average %s before, %s after\n",
                 offscreen ? "offscreen platform" : "virtual X server", qPrintable(loadBefore),
                 qPrintable(loadAverage()));
-    std::printf("launch to the first painted page, %zu runs each, alternating:\n", program.size());
-    std::printf("  program (kept root)        %8.1f ms   (min %.1f, max %.1f)\n", median(program), minimum(program),
-                maximum(program));
+    std::printf("launch to the first painted page, %zu runs each, alternating; both raster-only, same "
+                "environment:\n",
+                program.size());
+    std::printf("  program (kept root)        %8.1f ms   (min %.1f, max %.1f; the start picture)\n", median(program),
+                minimum(program), maximum(program));
     std::printf("  bare Qt Widgets window     %8.1f ms   (min %.1f, max %.1f)\n", median(bare), minimum(bare),
                 maximum(bare));
+    std::printf("  ratio of the medians       %8.2f x    (pairs: median %.2f, min %.2f, max %.2f)\n", paintRatio,
+                median(pairs), minimum(pairs), maximum(pairs));
     std::printf("  program's first start      %8.1f ms   (fresh root, laid on the way)\n", firstStart.wallMs);
-    std::printf("  ratio of the medians       %8.2f x    (target <= %.1f; pairs: median %.2f, min %.2f, max %.2f)\n",
-                ratio, kMaxStartupRatio, median(pairs), minimum(pairs), maximum(pairs));
+    std::printf("launch to the program's data-entry page ready for a tap (the keyboard opened on it):\n");
+    std::printf("  program (kept root)        %8.1f ms   (min %.1f, max %.1f)\n", median(ready), minimum(ready),
+                maximum(ready));
+    std::printf("    medians: main window shown at %.1f ms; its first 200 ms tick (started as it was made) asks "
+                "the Wi-Fi client, switches from the start picture at %.1f ms; the page painted %.1f ms later\n",
+                median(shown), median(switched), median(ready) - median(switched));
+    std::printf("  over the bare window's first paint %5.2f x (target <= %.1f; pairs: median %.2f, min %.2f, max "
+                "%.2f)\n",
+                ratio, kMaxStartupRatio, median(readyPairs), minimum(readyPairs), maximum(readyPairs));
+    std::printf("  program's first start      %8.1f ms   (%s)\n", firstStart.readyMs,
+                firstStart.keyboard ? "keyboard opened" : "not ready for a tap");
+    if (notReady)
+        std::printf("  launches whose data-entry page did not open the keyboard on a tap: %d\n", notReady);
     std::printf("processor time of the GUI thread until then:\n");
     std::printf("  program                    %8.1f ms   (min %.1f, max %.1f)\n", median(programCpu),
                 minimum(programCpu), maximum(programCpu));
@@ -395,7 +476,7 @@ int main(int argc, char* argv[])
     if (tick.boxesClosed)
         std::printf("  message boxes closed on the way: %d\n", tick.boxesClosed);
 
-    const bool ok = failures == 0 && !program.empty() && ratio <= kMaxStartupRatio
+    const bool ok = failures == 0 && notReady == 0 && !program.empty() && ratio <= kMaxStartupRatio
                     && int(tick.ms.size()) >= ticks && tick.stayed && median(tick.ms) <= kMaxTickMedianMs
                     && maximum(tick.ms) <= kMaxTickMs;
     std::printf("%s\n", ok ? "all targets met" : "TARGET MISSED");

@@ -81,10 +81,33 @@ class TestHardwareCores : public QObject
 {
     Q_OBJECT
 private slots:
+    void switchedOn_data();
+    void switchedOn();
     void planFor_data();
     void planFor();
     void placesTheStandinHardware();
 };
+
+void TestHardwareCores::switchedOn_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("unset");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("not set: the program's default") << QByteArray() << true << false;
+    QTest::newRow("empty") << QByteArray("") << false << false;
+    QTest::newRow("0") << QByteArray("0") << false << false;
+    QTest::newRow("1") << QByteArray("1") << false << true;
+    QTest::newRow("1 and a space") << QByteArray("1 ") << false << false;
+    QTest::newRow("yes") << QByteArray("yes") << false << false;
+}
+
+void TestHardwareCores::switchedOn()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, unset);
+    QFETCH(bool, on);
+    QCOMPARE(HardwareCores::switchedOn(unset ? nullptr : value.constData()), on);
+}
 
 void TestHardwareCores::planFor_data()
 {
@@ -132,6 +155,20 @@ void TestHardwareCores::placesTheStandinHardware()
     QVERIFY(!entered);
     QCOMPARE(before, all);
 
+    // Switched off, as the program runs by default, nothing is placed.
+    qunsetenv(HardwareCores::kSwitch);
+    QVERIFY(!HardwareCores::keepProgramOff());
+    QCOMPARE(threadCpus(), all);
+    QCOMPARE(onNewThread(), all);
+    {
+        cedarxutil encoder(1920, 1080, 1920, 1080);
+        QCOMPARE(encoder.StartH264CedarX(), 1);
+        if (plan.placed)
+            QCOMPARE(allThreads().count(plan.engine), 0);
+        encoder.CloseCedarX();
+    }
+
+    qputenv(HardwareCores::kSwitch, "1");
     QCOMPARE(HardwareCores::keepProgramOff(), plan.placed);
     const CpuList program = plan.placed ? plan.program : all;
     QCOMPARE(threadCpus(), program);
