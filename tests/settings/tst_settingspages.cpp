@@ -759,9 +759,14 @@ void TestSettingsPages::wifiRowTaps()
                  qPrintable(commands.join('\n')));
     // A successful change asks for a rescan (a refused join does too, from the
     // hub): the flag is still set, or the device thread has scanned since.
-    // The device thread may have taken the flag and not yet run the scan.
+    // The device thread may have taken the flag and not yet run the scan. A
+    // refused join asks from inside the hub, before it drops the network and
+    // saves, so the scan may come before that save: it counts from the join's
+    // select_network where there is one.
     if (refresh) {
-        const auto since = [&] { return m_wifi->commands().mid(commands.lastIndexOf("save_config")); };
+        const int selected = commands.lastIndexOf(QRegularExpression("^select_network "));
+        const int asked = selected >= 0 ? selected : commands.lastIndexOf("save_config");
+        const auto since = [&] { return m_wifi->commands().mid(asked); };
         // Its step may be in the printer scan first (slow under emulation).
         QTRY_VERIFY2_WITH_TIMEOUT(g_pData->m_bWifiRefresh || since().contains("scan"),
                                   qPrintable(since().join('\n')), 15000);
