@@ -3,6 +3,7 @@
 #include "core/devicepath.h"
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
+#include "core/filehash.h"
 #include "core/httpexchange.h"
 #include "network/processrun.h"
 #include "network/systemcontrol.h"
@@ -334,19 +335,10 @@ QString FirmwareUpgrader::selectTargetVersion(const QString& current) const
 
 QString FirmwareUpgrader::calculateFileMD5(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    while (!file.atEnd()) {
-        const QByteArray block = file.read(8192);
-        if (block.isEmpty())
-            break;
-        hash.addData(block);
-    }
-    return QString::fromLatin1(hash.result().toHex());
+    return FileHash::md5Hex(path);
 }
 
+// The expected sum is matched in any case.
 bool FirmwareUpgrader::verifyFileMD5(const QString& path, const QString& expected) const
 {
     return calculateFileMD5(path).toLower() == expected.toLower();
