@@ -877,22 +877,29 @@ void FirmwareUpgrader::extractionStep()
     emit statusMessage(QStringLiteral("Extracting firmware files..."));
 }
 
-void FirmwareUpgrader::onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus)
+bool FirmwareUpgrader::stepSucceeded(int exitCode, QProcess::ExitStatus exitStatus, const QString& failure,
+                                     void (FirmwareUpgrader::*completed)(bool), State failedState)
 {
     if (cancelled) {
         setState(StateIdle);
-        return;
+        return false;
     }
-    if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
-        qDebug() << "Firmware extraction completed";
-        emit statusMessage(QStringLiteral("Firmware extraction completed"));
-        emit extractionCompleted(true);
-        scriptStep();
+    if (exitCode == 0 && exitStatus == QProcess::NormalExit)
+        return true;
+    const QString message = failure.arg(exitCode) + processOutputAppendix();
+    failStep(ProcessError, message, completed, failedState);
+    return false;
+}
+
+void FirmwareUpgrader::onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (!stepSucceeded(exitCode, exitStatus, QStringLiteral("Firmware extraction failed (exit code: %1)"),
+                       &FirmwareUpgrader::extractionCompleted, StateIdle))
         return;
-    }
-    const QString message = QStringLiteral("Firmware extraction failed (exit code: %1)").arg(exitCode)
-        + processOutputAppendix();
-    failStep(ProcessError, message, &FirmwareUpgrader::extractionCompleted, StateIdle);
+    qDebug() << "Firmware extraction completed";
+    emit statusMessage(QStringLiteral("Firmware extraction completed"));
+    emit extractionCompleted(true);
+    scriptStep();
 }
 
 void FirmwareUpgrader::scriptStep()
@@ -925,17 +932,9 @@ void FirmwareUpgrader::scriptStep()
 
 void FirmwareUpgrader::onUpgradeScriptFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    if (cancelled) {
-        setState(StateIdle);
-        return;
-    }
-    if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
+    if (stepSucceeded(exitCode, exitStatus, QStringLiteral("Upgrade script execution failed (exit code: %1)"),
+                      &FirmwareUpgrader::upgradeCompleted, StateFailed))
         stageTree();
-        return;
-    }
-    const QString message = QStringLiteral("Upgrade script execution failed (exit code: %1)").arg(exitCode)
-        + processOutputAppendix();
-    failStep(ProcessError, message, &FirmwareUpgrader::upgradeCompleted, StateFailed);
 }
 
 // Only a tree whose script succeeded is marked for the start script, and
