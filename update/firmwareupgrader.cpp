@@ -816,9 +816,7 @@ void FirmwareUpgrader::onFirmwareDownloaded()
         setState(StateIdle);
         return;
     }
-    qDebug() << "Firmware download completed and verified";
-    emit statusMessage(QStringLiteral("Firmware download completed and verified"));
-    emit downloadCompleted(true);
+    stepCompleted(QStringLiteral("Firmware download completed and verified"), &FirmwareUpgrader::downloadCompleted);
     extractionStep();
 }
 
@@ -877,6 +875,13 @@ void FirmwareUpgrader::extractionStep()
     emit statusMessage(QStringLiteral("Extracting firmware files..."));
 }
 
+void FirmwareUpgrader::stepCompleted(const QString& message, void (FirmwareUpgrader::*completed)(bool))
+{
+    qDebug().noquote() << message;
+    emit statusMessage(message);
+    emit(this->*completed)(true);
+}
+
 bool FirmwareUpgrader::stepSucceeded(int exitCode, QProcess::ExitStatus exitStatus, const QString& failure,
                                      void (FirmwareUpgrader::*completed)(bool), State failedState)
 {
@@ -896,9 +901,7 @@ void FirmwareUpgrader::onExtractionFinished(int exitCode, QProcess::ExitStatus e
     if (!stepSucceeded(exitCode, exitStatus, QStringLiteral("Firmware extraction failed (exit code: %1)"),
                        &FirmwareUpgrader::extractionCompleted, StateIdle))
         return;
-    qDebug() << "Firmware extraction completed";
-    emit statusMessage(QStringLiteral("Firmware extraction completed"));
-    emit extractionCompleted(true);
+    stepCompleted(QStringLiteral("Firmware extraction completed"), &FirmwareUpgrader::extractionCompleted);
     scriptStep();
 }
 
