@@ -1,5 +1,7 @@
 #include "capture/avilib.h"
 
+#include "core/fdwrite.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,21 +34,7 @@ const int kIndexStep = 4096;
 const uint32_t kKeyFrameFlag = 0x10;
 const uint32_t kProvisionalSize = 0xFEFFF003;
 
-// Writes all bytes, repeating short writes; false on an error.
-bool writeAll(int fd, const void* data, size_t length)
-{
-    const char* p = static_cast<const char*>(data);
-    while (length > 0) {
-        const ssize_t n = ::write(fd, p, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
-}
+using FdWrite::writeAll;
 
 void put32(unsigned char* p, uint32_t v)
 {

@@ -2,13 +2,13 @@
 
 #include "capture/cedarxutil.h"
 #include "core/devicepath.h"
+#include "core/fdwrite.h"
 #include "core/gdata.h"
 
 #include <QDebug>
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -42,18 +42,8 @@ void sysfileWrite(const char* path, char* text)
         qDebug("sysfileWrite[%s]error", path);
         return;
     }
-    const size_t length = std::strlen(text);
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, text + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            qDebug("sysfileWrite[%s]error", path);
-            break;
-        }
-        done += size_t(n);
-    }
+    if (!FdWrite::writeAll(fd, text, std::strlen(text)))
+        qDebug("sysfileWrite[%s]error", path);
     ::close(fd);
 }
 

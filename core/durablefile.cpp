@@ -1,4 +1,5 @@
 #include "core/durablefile.h"
+#include "core/fdwrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,18 +104,7 @@ static mode_t modeFor(const QByteArray& target, QFileDevice::Permissions perms)
 
 static bool writeAll(int fd, const QByteArray& data)
 {
-    const char* p = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
+    return FdWrite::writeAll(fd, data.constData(), size_t(data.size()));
 }
 
 bool write(const QString& path, const QByteArray& data, QFileDevice::Permissions perms)

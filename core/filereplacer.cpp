@@ -1,8 +1,8 @@
 #include "core/filereplacer.h"
 
 #include "core/durablefile.h"
+#include "core/filehash.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -12,14 +12,10 @@ namespace {
 
 QString md5Of(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const QString md5 = FileHash::md5Hex(path);
+    if (md5.isEmpty())
         qWarning() << "Cannot open file:" << path;
-        return QString();
-    }
-    QCryptographicHash h(QCryptographicHash::Md5);
-    h.addData(&f);
-    return QString::fromLatin1(h.result().toHex());
+    return md5;
 }
 
 } // namespace

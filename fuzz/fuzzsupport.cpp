@@ -1,6 +1,7 @@
 #include "fuzz/fuzzsupport.h"
 
 #include "core/devicepath.h"
+#include "core/fdwrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,15 +56,8 @@ void writeFile(const QString& devicePath, const QByteArray& bytes)
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         fail("cannot write the input file");
-    const char* at = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, at, size_t(left));
-        if (n <= 0)
-            fail("cannot write the input file");
-        at += n;
-        left -= n;
-    }
+    if (!FdWrite::writeAll(fd, bytes.constData(), size_t(bytes.size())))
+        fail("cannot write the input file");
     ::close(fd);
 }
 

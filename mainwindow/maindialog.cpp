@@ -129,17 +129,16 @@ void MainDialog::on_timer()
 
 void MainDialog::timerPageStart()
 {
-    static int times = 0;
     if (m_pUi->stackedWidgetBase->currentIndex() != BaseStart)
         return;
     if (g_pCmdUtil->wireless_is_connected()) {
         m_pUi->stackedWidgetBase->setCurrentIndex(BaseMain);
-    } else if (times > 10) {
+    } else if (m_nStartPageTicks > 10) {
         m_pUi->stackedWidgetBase->setCurrentIndex(BaseWifi);
         g_pData->m_bWifiRefresh = true;
     }
-    qDebug("times = %d", times);
-    ++times;
+    qDebug("times = %d", m_nStartPageTicks);
+    ++m_nStartPageTicks;
 }
 
 void MainDialog::timerShutdown()
@@ -268,7 +267,7 @@ void MainDialog::storeBirthday()
 {
     g_pData->m_dateBirthday = EntryCheck::birthdayFrom(m_pUi->editDate->text(), g_pData->getLocalTime().date());
     if (!g_pData->m_dateBirthday.isValid())
-        runMessageBox(tr("Error"), tr("Date is not valid!"), QString(), tr("OK"), QString());
+        showNotice(tr("Error"), tr("Date is not valid!"));
 }
 
 void MainDialog::storePrinterID()
@@ -315,7 +314,7 @@ void MainDialog::postLowBatteryWarning()
 
 void MainDialog::showLowBatteryWarning()
 {
-    runMessageBox(tr("Low Battery"), tr("20% battery remaining"), QString(), tr("OK"), QString());
+    showNotice(tr("Low Battery"), tr("20% battery remaining"));
 }
 
 void MainDialog::on_buttonSetup_clicked()

@@ -245,6 +245,8 @@ private:
     // Runs a modal message box; returns the button tapped (MessageBoxButton).
     int runMessageBox(const QString& title, const QString& message, const QString& left, const QString& middle,
                       const QString& right);
+    // A message box with the one button "OK".
+    void showNotice(const QString& title, const QString& message = QString());
     // Runs the text keyboard on a line edit, or on an object's text property.
     void runTextKeypad(QLineEdit* edit, QObject* object);
     void runDigitPad(QLineEdit* edit, int maxLength);
@@ -260,6 +262,20 @@ private:
     void storeBirthday();
     void storePrinterID();
     void saveSettings();
+    // A setting the hub holds too: the hub's value, then the settings-line
+    // text, then the settings file.
+    template <typename Hub, typename Value>
+    void storeSetting(Hub& hub, const Value& value, QString& line, const QString& text)
+    {
+        hub = value;
+        line = text;
+        saveSettings();
+    }
+    template <typename Hub>
+    void storeSetting(Hub& hub, int value, QString& line)
+    {
+        storeSetting(hub, value, line, QString::number(value));
+    }
     void touched();
 
     QTimer* m_pTimer = nullptr;
@@ -307,6 +323,7 @@ private:
     bool acceptTypedValue(const QString& value);
 
     int m_nMainPageTicks = 0;
+    int m_nStartPageTicks = 0;
     int m_nWifiPageTicks = 0;
     // Set while a tap on the update tile asks an upgrader that is checking or
     // downloading.

@@ -18,7 +18,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <ctime>
 
 using namespace MainPages;
 
@@ -93,7 +92,7 @@ void MainDialog::camera_thread_slot(int)
     g_pData->m_bPreviewRequest = true;
 
     if (g_pData->m_nCaptureState == CaptureRecording) {
-        const QString count = AutoStart::countdownText(static_cast<long long>(::time(nullptr))
+        const QString count = AutoStart::countdownText(static_cast<long long>(now())
                                                        - g_pData->m_nRecordStartTime.load());
         if (!count.isEmpty())
             m_pUi->labelNameCameraClock->setText(count);
@@ -163,8 +162,7 @@ void MainDialog::on_buttonFlash_clicked()
         m_pUi->buttonFlash->setIcon(QIcon(QStringLiteral(":/png/flashon@2x.png")));
         g_pData->FlashOn();
     } else {
-        runMessageBox(tr("Please lower the ambient brightness to below 20"), QString(), QString(), tr("OK"),
-                      QString());
+        showNotice(tr("Please lower the ambient brightness to below 20"));
     }
 }
 
@@ -172,12 +170,11 @@ void MainDialog::on_buttonPhoto_clicked()
 {
     // The distance is not tested by hand.
     if (!AimIndicator::pitchInRange(g_pData->m_nPitch))
-        runMessageBox(tr("Please move the cross sign to the center"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Please move the cross sign to the center"));
     else if (AimIndicator::lightInRange(m_previewLight.brightness(), g_pData->m_bFlashOn))
         beginTakePhoto();
     else
-        runMessageBox(tr("Please lower the ambient brightness to below 20"), QString(), QString(), tr("OK"),
-                      QString());
+        showNotice(tr("Please lower the ambient brightness to below 20"));
 }
 
 void MainDialog::on_buttonFocusAuto_clicked()
@@ -227,7 +224,7 @@ void MainDialog::beginTakePhoto(bool fromTick)
 
 void MainDialog::showVideoFileOpenFailed()
 {
-    runMessageBox(tr("Error"), tr("Vedio File Open Failed!"), QString(), tr("OK"), QString());
+    showNotice(tr("Error"), tr("Vedio File Open Failed!"));
 }
 
 void MainDialog::on_buttonCameraReturn_clicked()
@@ -267,6 +264,6 @@ void MainDialog::video_thread_slot(int)
         QTimer::singleShot(500, this, SLOT(onSendVideoReportTimeout()));
         return;
     }
-    runMessageBox(tr("Error"), g_pData->m_strPhotoResult, QString(), tr("OK"), QString());
+    showNotice(tr("Error"), g_pData->m_strPhotoResult);
     g_pData->m_nCaptureState = CapturePreview;
 }

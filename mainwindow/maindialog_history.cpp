@@ -198,14 +198,14 @@ void MainDialog::on_buttonHistoryDelete_clicked()
 {
     const QList<QByteArray> keys = selectedKeys();
     if (keys.isEmpty()) {
-        runMessageBox(tr("No Record Selected"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("No Record Selected"));
         return;
     }
     if (runMessageBox(tr("Delete Records"), QString(), tr("Yes"), QString(), tr("No")) != MessageBoxLeft)
         return;
     QByteArray history = g_pData->readTestRecords();
     if (history.isEmpty()) {
-        runMessageBox(tr("Open File Error"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Open File Error"));
         return;
     }
     const QByteArray kept = HistorySearch::withoutKeys(std::move(history), keys);
@@ -213,22 +213,22 @@ void MainDialog::on_buttonHistoryDelete_clicked()
     if (g_pData->saveDeleteResult(kept))
         on_buttonSearch_clicked();
     else
-        runMessageBox(tr("Save File Error"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Save File Error"));
 }
 
 void MainDialog::on_buttonHistoryPhoto_clicked()
 {
     const QList<int> rows = HistorySelection::selectedRows(strFlag);
     if (rows.isEmpty()) {
-        runMessageBox(tr("No Record Selected"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("No Record Selected"));
         return;
     }
     if (rows.size() > 1) {
-        runMessageBox(tr("Please select ONE record"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Please select ONE record"));
         return;
     }
     if (!g_pData->m_bTimeSynced) {
-        runMessageBox(tr("Error"), tr("Network is not ready!"), QString(), tr("OK"), QString());
+        showNotice(tr("Error"), tr("Network is not ready!"));
         return;
     }
     const int row = rows.first();
@@ -243,12 +243,12 @@ void MainDialog::on_buttonHistoryExport_clicked()
 {
     const QList<QByteArray> keys = selectedKeys();
     if (keys.isEmpty()) {
-        runMessageBox(tr("No Record Selected"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("No Record Selected"));
         return;
     }
     QByteArray history = g_pData->readTestRecords();
     if (history.isEmpty()) {
-        runMessageBox(tr("Open File Error"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Open File Error"));
         return;
     }
     const QString html = HistorySearch::exportTable(std::move(history), keys);
@@ -263,7 +263,7 @@ void MainDialog::on_buttonHistoryExport_clicked()
     send.m_nType = UploadDlg::TypeSendReport;
     send.exec();
     if (send.m_strResult == QLatin1String("OK"))
-        runMessageBox(tr("Success"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Success"));
     else
-        runMessageBox(send.m_strResult, QString(), QString(), tr("OK"), QString());
+        showNotice(send.m_strResult);
 }

@@ -70,6 +70,11 @@ int MainDialog::runMessageBox(const QString& title, const QString& message, cons
     return box.m_nResult;
 }
 
+void MainDialog::showNotice(const QString& title, const QString& message)
+{
+    runMessageBox(title, message, QString(), tr("OK"), QString());
+}
+
 void MainDialog::runTextKeypad(QLineEdit* edit, QObject* object)
 {
     KeypadDlg keypad(nullptr);

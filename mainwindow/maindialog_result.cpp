@@ -92,7 +92,7 @@ void MainDialog::sendResultMail(bool automatic)
         if (!ResultRules::mailsAutomatically(cfg->m_strEmailReporting, address, mailPlaceholders()))
             return;
     } else if (!ResultRules::hasMailAddress(address, mailPlaceholders())) {
-        runMessageBox(tr("Email Address not set!"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Email Address not set!"));
         return;
     }
 
@@ -129,12 +129,12 @@ void MainDialog::printWith(int operation)
 {
     const CamCfg* cfg = g_pData->m_pCamCfg;
     if (ResultRules::printerId(cfg->m_strPrinterType, cfg->m_strBtPrinterID, cfg->m_strNetPrinterID).isEmpty()) {
-        runMessageBox(tr("No Printer ID Config!"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("No Printer ID Config!"));
         return;
     }
     UploadDlg print(nullptr);
     print.m_nType = operation;
     print.exec();
     if (print.m_strResult != QLatin1String("OK"))
-        runMessageBox(tr("Connect to Printer Failed!"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Connect to Printer Failed!"));
 }

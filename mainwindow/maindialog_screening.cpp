@@ -81,7 +81,7 @@ void MainDialog::on_buttonCamera_clicked()
         case EntryCheck::InvalidBirthday: message = tr("Date is not valid!"); break;
         }
         if (!message.isEmpty()) {
-            runMessageBox(tr("Error"), message, QString(), tr("OK"), QString());
+            showNotice(tr("Error"), message);
             return;
         }
     }
@@ -96,5 +96,5 @@ void MainDialog::openCameraPage()
         return;
     }
     g_pData->V4l2DeviceClose();
-    runMessageBox(tr("Error"), tr("Camera Open Failed!"), QString(), tr("OK"), QString());
+    showNotice(tr("Error"), tr("Camera Open Failed!"));
 }

@@ -102,9 +102,7 @@ void MainDialog::on_buttonClockScreen_clicked()
     int minutes = 0;
     if (!pickTimeout(QPoint(175, 344), &minutes))
         return;
-    g_pData->m_nClockScreen = minutes;
-    g_pData->m_pCamCfg->m_strClockScreen = QString::number(minutes);
-    saveSettings();
+    storeSetting(g_pData->m_nClockScreen, minutes, g_pData->m_pCamCfg->m_strClockScreen);
     labelTimeoutSettingShow();
 }
 
@@ -113,9 +111,7 @@ void MainDialog::on_buttonClockShutdown_clicked()
     int minutes = 0;
     if (!pickTimeout(QPoint(175, 419), &minutes))
         return;
-    g_pData->m_nClockShutdown = minutes;
-    g_pData->m_pCamCfg->m_strClockShutdown = QString::number(minutes);
-    saveSettings();
+    storeSetting(g_pData->m_nClockShutdown, minutes, g_pData->m_pCamCfg->m_strClockShutdown);
     labelTimeoutSettingShow();
 }
 
@@ -133,10 +129,8 @@ void MainDialog::on_buttonTimeZone_clicked()
     picker.exec();
     if (picker.m_strZone.isEmpty())
         return;
-    g_pData->m_strTimeZone = picker.m_strZone;
+    storeSetting(g_pData->m_strTimeZone, picker.m_strZone, g_pData->m_pCamCfg->m_strTimeZone, picker.m_strZone);
     pageTimeZoneInit();
-    g_pData->m_pCamCfg->m_strTimeZone = picker.m_strZone;
-    saveSettings();
 }
 
 // ---- Region and language
@@ -159,12 +153,10 @@ void MainDialog::selectRegion(int code)
 {
     if (g_pData->m_nRegion == code)
         return;
-    g_pData->m_nRegion = code;
     setCheckBox(m_pUi->buttonSelectUS, code == RegionUS);
     setCheckBox(m_pUi->buttonSelectIndia, code == RegionIndia);
     setCheckBox(m_pUi->buttonSelectChina, code == RegionChina);
-    g_pData->m_pCamCfg->m_strRegion = QString::number(code);
-    saveSettings();
+    storeSetting(g_pData->m_nRegion, code, g_pData->m_pCamCfg->m_strRegion);
 }
 
 void MainDialog::on_buttonSelectUS_clicked() { selectRegion(RegionUS); }
@@ -210,9 +202,7 @@ void MainDialog::on_buttonParamEmailReporting_clicked()
 void MainDialog::stepCalibration(std::atomic<int>& offset, QString& entry, QLabel* value, int delta,
                                  int (*stepped)(int, int))
 {
-    offset = stepped(offset, delta);
-    entry = QString::number(offset);
-    saveSettings();
+    storeSetting(offset, stepped(offset, delta), entry);
     g_pData->backupSensorCalibrationData();
     value->setText(entry);
 }
@@ -247,11 +237,9 @@ void MainDialog::selectReferral(int code)
 {
     const SettingsRules::Criterion c = SettingsRules::criterion(code);
     m_pUi->stackedWidgetReferral->setCurrentIndex(c.subPage);
-    g_pData->m_nReferral = code;
     m_pUi->labelReferral->setText(c.label);
     m_pUi->labelReferralIndex->setPixmap(QPixmap(c.image));
-    g_pData->m_pCamCfg->m_strReferral = QString::number(code);
-    saveSettings();
+    storeSetting(g_pData->m_nReferral, code, g_pData->m_pCamCfg->m_strReferral);
 }
 
 void MainDialog::labelReferralInit()
@@ -293,7 +281,6 @@ bool MainDialog::acceptTypedValue(const QString& value)
 {
     if (CamCfg::isStorable(value))
         return true;
-    runMessageBox(tr("Not Saved"), tr("The text may not contain \"|\" or a line break."), QString(), tr("OK"),
-                  QString());
+    showNotice(tr("Not Saved"), tr("The text may not contain \"|\" or a line break."));
     return false;
 }

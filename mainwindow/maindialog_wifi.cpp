@@ -120,12 +120,12 @@ void MainDialog::on_tableViewWireless_clicked(const QModelIndex& index)
             if (g_pData->switchWIFI(ssid))
                 g_pData->m_bWifiRefresh = true;
             else
-                runMessageBox(tr("Connect Failed!"), QString(), QString(), tr("OK"), QString());
+                showNotice(tr("Connect Failed!"));
         } else if (answer == MessageBoxMiddle) {
             if (g_pData->deleteWIFI(ssid))
                 g_pData->m_bWifiRefresh = true;
             else
-                runMessageBox(tr("Delete Failed!"), QString(), QString(), tr("OK"), QString());
+                showNotice(tr("Delete Failed!"));
         }
         break;
     }
@@ -138,7 +138,7 @@ void MainDialog::on_tableViewWireless_clicked(const QModelIndex& index)
             if (g_pData->addWIFI(ssid, QString()))
                 g_pData->m_bWifiRefresh = true;
             else
-                runMessageBox(tr("Connect Failed!"), QString(), QString(), tr("OK"), QString());
+                showNotice(tr("Connect Failed!"));
         }
         break;
     }
@@ -157,17 +157,17 @@ void MainDialog::joinSecuredNetwork(const QString& ssid)
             versiondlg switchDialog(nullptr);
             switchDialog.exec();
         } else {
-            runMessageBox(tr("Version List File Download Failed!"), QString(), QString(), tr("OK"), QString());
+            showNotice(tr("Version List File Download Failed!"));
         }
         break;
     case WifiRows::Password::Empty:
-        runMessageBox(tr("Wrong Password!"), QString(), QString(), tr("OK"), QString());
+        showNotice(tr("Wrong Password!"));
         break;
     case WifiRows::Password::Join:
         if (g_pData->addWIFI(ssid, password))
             g_pData->m_bWifiRefresh = true;
         else
-            runMessageBox(tr("Wrong Password!"), QString(), QString(), tr("OK"), QString());
+            showNotice(tr("Wrong Password!"));
         break;
     }
 }

@@ -1,5 +1,7 @@
 #include "report/serial_transport_posix.h"
 
+#include "core/fdwrite.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -109,15 +111,15 @@ bool PosixSerialTransport::write(const char* data, int length)
     sinceProgress.start();
     int done = 0;
     while (done < length) {
-        const ssize_t n = ::write(m_fd, data + done, size_t(length - done));
-        if (n > 0) {
-            done += int(n);
+        size_t written = 0;
+        const FdWrite::Result res = FdWrite::writeSome(m_fd, data + done, size_t(length - done), &written);
+        if (written > 0) {
+            done += int(written);
             sinceProgress.restart();
-            continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        if (res == FdWrite::Result::Done)
+            break;
+        if (res == FdWrite::Result::Failed)
             return false;
         const qint64 waitMs = qMin(m_stallMs - sinceProgress.elapsed(), budgetMs - total.elapsed());
         if (waitMs <= 0) {

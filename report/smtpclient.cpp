@@ -143,12 +143,8 @@ bool SmtpClient::connectToHost()
             return false;
         }
 
-        sendMessage(QLatin1String("EHLO ") + name);
-        waitForResponse();
-        if (responseCode != 250) {
-            emit smtpError(TransientReplyError);
+        if (!greet())
             return false;
-        }
 
         if (connectionType == StartTlsConnection) {
             sendMessage(QStringLiteral("STARTTLS"));
@@ -173,14 +169,21 @@ bool SmtpClient::connectToHost()
                 return false;
             }
 
-            sendMessage(QLatin1String("EHLO ") + name);
-            waitForResponse();
-            if (responseCode != 250) {
-                emit smtpError(TransientReplyError);
+            if (!greet())
                 return false;
-            }
         }
     } catch (const StepException&) {
+        return false;
+    }
+    return true;
+}
+
+bool SmtpClient::greet()
+{
+    sendMessage(QLatin1String("EHLO ") + name);
+    waitForResponse();
+    if (responseCode != 250) {
+        emit smtpError(TransientReplyError);
         return false;
     }
     return true;

@@ -95,6 +95,8 @@ protected:
     class ReplyTooLongException : public StepException {};
 
     void sendMessage(const QString& text);
+    // EHLO and its 250; false (the error emitted) on any other reply.
+    bool greet();
     void waitForResponse();
     void waitForResponse(int timeoutMs);
     void writeData(const QByteArray& bytes);

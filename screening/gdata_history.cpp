@@ -3,13 +3,13 @@
 
 #include "core/devicepath.h"
 #include "core/durablefile.h"
+#include "core/fdwrite.h"
 #include "screening/historyrecords.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,18 +45,7 @@ QByteArray field(const QString& text)
 // Appends the bytes whole and syncs them; false on any failure or short write.
 bool appendSynced(int fd, const QByteArray& bytes)
 {
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return ::fsync(fd) == 0;
+    return FdWrite::writeAll(fd, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
 }
 
 } // namespace

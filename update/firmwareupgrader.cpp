@@ -3,6 +3,7 @@
 #include "core/devicepath.h"
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
+#include "core/filehash.h"
 #include "core/httpexchange.h"
 #include "network/processrun.h"
 #include "network/systemcontrol.h"
@@ -334,19 +335,10 @@ QString FirmwareUpgrader::selectTargetVersion(const QString& current) const
 
 QString FirmwareUpgrader::calculateFileMD5(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    while (!file.atEnd()) {
-        const QByteArray block = file.read(8192);
-        if (block.isEmpty())
-            break;
-        hash.addData(block);
-    }
-    return QString::fromLatin1(hash.result().toHex());
+    return FileHash::md5Hex(path);
 }
 
+// The expected sum is matched in any case.
 bool FirmwareUpgrader::verifyFileMD5(const QString& path, const QString& expected) const
 {
     return calculateFileMD5(path).toLower() == expected.toLower();
@@ -824,9 +816,7 @@ void FirmwareUpgrader::onFirmwareDownloaded()
         setState(StateIdle);
         return;
     }
-    qDebug() << "Firmware download completed and verified";
-    emit statusMessage(QStringLiteral("Firmware download completed and verified"));
-    emit downloadCompleted(true);
+    stepCompleted(QStringLiteral("Firmware download completed and verified"), &FirmwareUpgrader::downloadCompleted);
     extractionStep();
 }
 
@@ -885,22 +875,34 @@ void FirmwareUpgrader::extractionStep()
     emit statusMessage(QStringLiteral("Extracting firmware files..."));
 }
 
-void FirmwareUpgrader::onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus)
+void FirmwareUpgrader::stepCompleted(const QString& message, void (FirmwareUpgrader::*completed)(bool))
+{
+    qDebug().noquote() << message;
+    emit statusMessage(message);
+    emit(this->*completed)(true);
+}
+
+bool FirmwareUpgrader::stepSucceeded(int exitCode, QProcess::ExitStatus exitStatus, const QString& failure,
+                                     void (FirmwareUpgrader::*completed)(bool), State failedState)
 {
     if (cancelled) {
         setState(StateIdle);
-        return;
+        return false;
     }
-    if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
-        qDebug() << "Firmware extraction completed";
-        emit statusMessage(QStringLiteral("Firmware extraction completed"));
-        emit extractionCompleted(true);
-        scriptStep();
+    if (exitCode == 0 && exitStatus == QProcess::NormalExit)
+        return true;
+    const QString message = failure.arg(exitCode) + processOutputAppendix();
+    failStep(ProcessError, message, completed, failedState);
+    return false;
+}
+
+void FirmwareUpgrader::onExtractionFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (!stepSucceeded(exitCode, exitStatus, QStringLiteral("Firmware extraction failed (exit code: %1)"),
+                       &FirmwareUpgrader::extractionCompleted, StateIdle))
         return;
-    }
-    const QString message = QStringLiteral("Firmware extraction failed (exit code: %1)").arg(exitCode)
-        + processOutputAppendix();
-    failStep(ProcessError, message, &FirmwareUpgrader::extractionCompleted, StateIdle);
+    stepCompleted(QStringLiteral("Firmware extraction completed"), &FirmwareUpgrader::extractionCompleted);
+    scriptStep();
 }
 
 void FirmwareUpgrader::scriptStep()
@@ -933,17 +935,9 @@ void FirmwareUpgrader::scriptStep()
 
 void FirmwareUpgrader::onUpgradeScriptFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    if (cancelled) {
-        setState(StateIdle);
-        return;
-    }
-    if (exitCode == 0 && exitStatus == QProcess::NormalExit) {
+    if (stepSucceeded(exitCode, exitStatus, QStringLiteral("Upgrade script execution failed (exit code: %1)"),
+                      &FirmwareUpgrader::upgradeCompleted, StateFailed))
         stageTree();
-        return;
-    }
-    const QString message = QStringLiteral("Upgrade script execution failed (exit code: %1)").arg(exitCode)
-        + processOutputAppendix();
-    failStep(ProcessError, message, &FirmwareUpgrader::upgradeCompleted, StateFailed);
 }
 
 // Only a tree whose script succeeded is marked for the start script, and

@@ -194,6 +194,12 @@ private:
     QString processOutputAppendix();
     // A failed extraction or script step: nothing half done stays for the start script.
     void failStep(ErrorCode code, const QString& message, void (FirmwareUpgrader::*completed)(bool), State next);
+    // A step done: logged, shown, its completion signalled.
+    void stepCompleted(const QString& message, void (FirmwareUpgrader::*completed)(bool));
+    // The end of the tar or script run: true when it succeeded; false when it
+    // was cancelled or failed (failure, with the exit code for %1, reported).
+    bool stepSucceeded(int exitCode, QProcess::ExitStatus exitStatus, const QString& failure,
+                       void (FirmwareUpgrader::*completed)(bool), State failedState);
     bool startProcess(const QString& program, const QStringList& args, const QString& workDir,
                       void (FirmwareUpgrader::*handler)(int, QProcess::ExitStatus),
                       const QProcessEnvironment& environment);

@@ -3,11 +3,11 @@
 #include "core/devicepath.h"
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
+#include "core/filehash.h"
 #include "core/gdata.h"
 #include "core/httpexchange.h"
 #include "update/firmwareupgrader.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
@@ -271,13 +271,11 @@ bool GData::versionSave(QByteArray& data)
 
 bool GData::versionMD5Check()
 {
-    QFile file(appFile("pelorin.tmp"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString lower = FileHash::md5Hex(appFile("pelorin.tmp"));
+    if (lower.isEmpty())
         return false;
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return false;
-    const QString computed = QString::fromLatin1(hash.result().toHex().toUpper());
+    // Upper-case hex, matched exactly against the descriptor's sum.
+    const QString computed = lower.toUpper();
     QString expected;
     {
         QMutexLocker lock(&m_versionMutex);

@@ -9,6 +9,7 @@
 #include "core/gdata.h"
 #include "capture/h264frame.h"
 #include "mainwindow/historysearch.h"
+#include "tests/support/screeningresult.h"
 #include "tests/support/syscallcut.h"
 #include "tests/support/testroot.h"
 #include "tests/update/updateserver.h"
@@ -56,17 +57,15 @@ const QByteArray kZoe = "Zoe,Male,2020-02-29|####-##-## ##:##,+1.25,-0.75,175,+0
 
 void screening(GData& d, bool lily)
 {
-    d.m_strName = lily ? QStringLiteral("Lily") : QStringLiteral("Zoe");
-    d.m_bMale = !lily;
-    d.m_dateBirthday = lily ? QDate(2019, 5, 4) : QDate(2020, 2, 29);
-    d.m_strOdSph = lily ? QStringLiteral("-0.50") : QStringLiteral("+1.25");
-    d.m_strOdCyl = lily ? QStringLiteral("+0.25") : QStringLiteral("-0.75");
-    d.m_strOdAxis = lily ? QStringLiteral("90") : QStringLiteral("175");
-    d.m_strOsSph = lily ? QStringLiteral("-0.75") : QStringLiteral("+0.00");
-    d.m_strOsCyl = QStringLiteral("-0.00");
-    d.m_strOsAxis = QStringLiteral("5");
-    d.m_strPd = lily ? QStringLiteral("62") : QStringLiteral("61");
-    d.m_strScreeningResult = lily ? QStringLiteral("Pass") : QString();
+    if (lily)
+        fillScreeningResult(d, {QStringLiteral("Lily"), false, QDate(2019, 5, 4), QStringLiteral("-0.50"),
+                                QStringLiteral("+0.25"), QStringLiteral("90"), QStringLiteral("-0.75"),
+                                QStringLiteral("-0.00"), QStringLiteral("5"), QStringLiteral("62"),
+                                QStringLiteral("Pass")});
+    else
+        fillScreeningResult(d, {QStringLiteral("Zoe"), true, QDate(2020, 2, 29), QStringLiteral("+1.25"),
+                                QStringLiteral("-0.75"), QStringLiteral("175"), QStringLiteral("+0.00"),
+                                QStringLiteral("-0.00"), QStringLiteral("5"), QStringLiteral("61"), QString()});
 }
 
 // One durable write: where, what was there (null: no file), what it writes,

@@ -3,6 +3,7 @@
 #include "core/camcfg.h"
 #include "core/common.h"
 #include "core/gdata.h"
+#include "tests/support/screeningresult.h"
 #include "tests/support/testroot.h"
 
 #include <QDateTime>
@@ -12,18 +13,11 @@ inline const QDateTime kPrintTime(QDate(2026, 12, 18), QTime(17, 5, 42));
 
 inline void fillSampleResult(GData& d)
 {
-    d.m_strName = QString::fromUtf8("\xe5\xbc\xa0\xe4\xb8\x89 Lee");
-    d.m_bMale = true;
-    d.m_dateBirthday = QDate(2019, 3, 7);
+    fillScreeningResult(d, {QString::fromUtf8("\xe5\xbc\xa0\xe4\xb8\x89 Lee"), true, QDate(2019, 3, 7),
+                            QStringLiteral("-1.25"), QStringLiteral("-0.50"), QStringLiteral("90"),
+                            QStringLiteral("+0.75"), QStringLiteral("-1.00"), QStringLiteral("180"),
+                            QStringLiteral("58"), QStringLiteral("Refer")});
     d.m_dtTestTime = QDateTime(QDate(2026, 12, 18), QTime(9, 5));
-    d.m_strOdSph = QStringLiteral("-1.25");
-    d.m_strOdCyl = QStringLiteral("-0.50");
-    d.m_strOdAxis = QStringLiteral("90");
-    d.m_strOsSph = QStringLiteral("+0.75");
-    d.m_strOsCyl = QStringLiteral("-1.00");
-    d.m_strOsAxis = QStringLiteral("180");
-    d.m_strPd = QStringLiteral("58");
-    d.m_strScreeningResult = QStringLiteral("Refer");
 }
 
 // A device root and a hub with settings and HTTP helpers, as g_pData. The

@@ -1,5 +1,6 @@
 #include "core/gdata.h"
 #include "screening/historyrecords.h"
+#include "tests/support/screeningresult.h"
 #include "tests/support/testroot.h"
 
 #include <QDir>
@@ -16,17 +17,10 @@ const QString kCalibration = QStringLiteral("/root/CAMCFG/sensor_calibration.txt
 
 void lily(GData& d)
 {
-    d.m_strName = QStringLiteral("Lily");
-    d.m_bMale = false;
-    d.m_dateBirthday = QDate(2019, 5, 4);
-    d.m_strOdSph = QStringLiteral("-0.50");
-    d.m_strOdCyl = QStringLiteral("+0.25");
-    d.m_strOdAxis = QStringLiteral("90");
-    d.m_strOsSph = QStringLiteral("-0.75");
-    d.m_strOsCyl = QStringLiteral("-0.00");
-    d.m_strOsAxis = QStringLiteral("5");
-    d.m_strPd = QStringLiteral("62");
-    d.m_strScreeningResult = QStringLiteral("Pass");
+    fillScreeningResult(d, {QStringLiteral("Lily"), false, QDate(2019, 5, 4), QStringLiteral("-0.50"),
+                            QStringLiteral("+0.25"), QStringLiteral("90"), QStringLiteral("-0.75"),
+                            QStringLiteral("-0.00"), QStringLiteral("5"), QStringLiteral("62"),
+                            QStringLiteral("Pass")});
 }
 
 // Files may not grow beyond limit bytes while it lives (writes past it fail).
