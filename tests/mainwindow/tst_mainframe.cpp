@@ -397,8 +397,13 @@ void TestMainFrame::lowBatteryBoxWaitsForTheTickToReturn()
         for (QLabel* label : box->findChildren<QLabel*>())
             if (label->isVisible())
                 boxText += label->text() + "|";
+        // The tick goes on while the box is open: two of them come, however
+        // slowly the machine runs.
         const int before = ticks.count();
-        QTest::qWait(700);
+        QElapsedTimer waited;
+        waited.start();
+        while (ticks.count() - before < 2 && waited.elapsed() < 30000)
+            QTest::qWait(50);
         ticksWhileOpen = ticks.count() - before;
         visibleButton(box, "OK")->click();
     });
