@@ -1,71 +1,39 @@
 #include "core/gdata.h"
 
 #include "core/devicepath.h"
-#include "core/durablefile.h"
-
-#include <QDebug>
-#include <QFile>
+#include "screening/calibrationfile.h"
 
 namespace {
 
-constexpr qint64 kMaxDistanceOffset = 10000;
-constexpr qint64 kMaxPitchOffset = 180;
-
-QString calibrationPath()
+CalibrationFile calibrationFile()
 {
-    return DevicePath::appDir() + QStringLiteral("/CAMCFG/sensor_calibration.txt");
-}
-
-// A decimal number of any size; 0 when the text is not one.
-qint64 number(const QString& text)
-{
-    return text.trimmed().toLongLong();
+    return CalibrationFile(DevicePath::appDir() + QStringLiteral("/CAMCFG/sensor_calibration.txt"));
 }
 
 } // namespace
 
 int GData::clampDistanceOffset(qint64 millimetres)
 {
-    return int(qBound(-kMaxDistanceOffset, millimetres, kMaxDistanceOffset));
+    return CalibrationFile::clampDistance(millimetres);
 }
 
 int GData::clampPitchOffset(qint64 degrees)
 {
-    return int(qBound(-kMaxPitchOffset, degrees, kMaxPitchOffset));
+    return CalibrationFile::clampPitch(degrees);
 }
 
 bool GData::getSensorCalibrationData(sensor_calibrate_data_t& data)
 {
-    QFile file(calibrationPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning() << "Unable to open calibration file for reading:" << calibrationPath();
-        data.distance = 0;
-        data.pitch = 0;
-        return false;
-    }
-    QByteArray bytes = file.readAll().trimmed();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    const QString text = QString::fromUtf8(bytes);
-    const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (parts.size() != 2) {
-        qWarning() << "Invalid calibration file format:" << text;
-        return false;
-    }
-    data.distance = clampDistanceOffset(number(parts.at(0)));
-    data.pitch = clampPitchOffset(number(parts.at(1)));
-    return true;
+    CalibrationFile::Offsets offsets{data.distance, data.pitch};
+    const bool ok = calibrationFile().read(offsets);
+    data.distance = offsets.distance;
+    data.pitch = offsets.pitch;
+    return ok;
 }
 
 bool GData::setSensorCalibrationData(sensor_calibrate_data_t data)
 {
-    const QByteArray text = QByteArray::number(data.distance) + ',' + QByteArray::number(data.pitch) + '\n';
-    if (!DurableFile::write(calibrationPath(), text)) {
-        qWarning() << "Unable to open calibration file for writing:" << calibrationPath();
-        return false;
-    }
-    return true;
+    return calibrationFile().write({data.distance, data.pitch});
 }
 
 bool GData::backupSensorCalibrationData()
