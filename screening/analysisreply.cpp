@@ -91,7 +91,7 @@ AnalysisReply::AnalysisReply(const QString& reply)
         v.osAxis = parts.at(5);
         v.odAxis = parts.at(6);
     }
-    m_values = shown(v);
+    m_values = v;
     m_hasResult = true;
 }
 

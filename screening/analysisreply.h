@@ -26,7 +26,8 @@ public:
     bool hasResult() const { return m_hasResult; }
     // The reply as the result page shows it ("No Response" for none).
     QString text() const { return m_text; }
-    // The values as shown; only with hasResult().
+    // The values as received (trimmed), only with hasResult(); shown()
+    // gives them as the result page shows them.
     const ResultValues& values() const { return m_values; }
 
     // A dioptre as shown: a sign and two decimals ("-0.00" for none).

@@ -47,6 +47,7 @@ int GData::readAnalysisReply(const QString& reply)
     if (!read.hasResult())
         return 0;
     store(*this, read.values());
+    betterData();
     return 1;
 }
 
