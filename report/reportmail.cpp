@@ -5,11 +5,13 @@
 #include "report/mailsend.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
+// The messages keep the hub's translation context.
 namespace ReportMail {
 namespace {
 
@@ -32,19 +34,8 @@ QString fileNamePiece(QString text)
     return text.remove(unsafe);
 }
 
-} // namespace
-
-// The texts keep the hub's translation context.
-bool isUsableRecipient(const QString& to)
-{
-    const QString t = to.trimmed();
-    if (t.isEmpty() || t == QLatin1String(kPlaceholder)
-        || t == QCoreApplication::translate("MainDialog", kPlaceholder)
-        || t == QCoreApplication::translate("GData", kPlaceholder))
-        return false;
-    return MailSend::isPlausibleAddress(to);
-}
-
+// One attempt through the SMTP client; *messageSent tells whether the
+// message went out, so that no other attempt may follow.
 QString sendOnce(const QString& to, const QString& subject, const QString& html, const QString& attachmentPath,
                  bool ssl, QDeadlineTimer deadline, bool* messageSent)
 {
@@ -64,6 +55,18 @@ QString sendOnce(const QString& to, const QString& subject, const QString& html,
     case MailSend::SendFailed: break;
     }
     return QCoreApplication::translate("GData", "Failed to send mail!");
+}
+
+} // namespace
+
+bool isUsableRecipient(const QString& to)
+{
+    const QString t = to.trimmed();
+    if (t.isEmpty() || t == QLatin1String(kPlaceholder)
+        || t == QCoreApplication::translate("MainDialog", kPlaceholder)
+        || t == QCoreApplication::translate("GData", kPlaceholder))
+        return false;
+    return MailSend::isPlausibleAddress(to);
 }
 
 QString sendAttach(const QString& to, const QString& subject, const QString& html, const QString& attachmentPath,

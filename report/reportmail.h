@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QString>
 
 // The result and report mails: the recipient check, the attempts through the
@@ -10,11 +9,6 @@ namespace ReportMail {
 
 // Neither empty, nor the address field's placeholder, nor implausible.
 bool isUsableRecipient(const QString& to);
-
-// One attempt through the SMTP client; *messageSent tells whether the
-// message went out, so that no other attempt may follow.
-QString sendOnce(const QString& to, const QString& subject, const QString& html, const QString& attachmentPath,
-                 bool ssl, QDeadlineTimer deadline, bool* messageSent);
 
 // One attempt with a bound of its own.
 QString sendAttach(const QString& to, const QString& subject, const QString& html, const QString& attachmentPath,
