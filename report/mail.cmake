@@ -13,5 +13,6 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/smtpreply.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/smtpclient.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/mailsend.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/reportmail.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gdata_mail.cpp
 )

@@ -4,19 +4,24 @@
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
 #include "core/filehash.h"
-#include "core/gdata.h"
+#include "core/gdata.h"  // RegionCode only
 #include "core/httpexchange.h"
 #include "update/firmwareupgrader.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 #include <QUrl>
 
 #include <ctime>
 
 namespace VersionFiles {
 namespace {
+
+// Bound of the version list and of a descriptor.
+const qint64 kMaxTextBytes = 256 * 1024;
 
 std::function<qint64()>& clockFunction()
 {
@@ -30,6 +35,11 @@ std::atomic<int> g_requestSeconds{60};
 qint64 now()
 {
     return clockFunction() ? clockFunction()() : qint64(time(nullptr));
+}
+
+QString appFile(const char* name)
+{
+    return DevicePath::appDir() + QLatin1Char('/') + QLatin1String(name);
 }
 
 } // namespace
@@ -66,87 +76,22 @@ QList<QPair<QString, QString>> offeredVersions(const QString& list)
     return offers;
 }
 
-QString serverUrl(int region, const QString& name)
+QString regionSegment(int region)
 {
-    return QStringLiteral("https://") + DeviceSettings::updateHost() + QStringLiteral("/v2_q52/")
-        + g_pData->getRegionString(region) + QLatin1Char('/') + name;
-}
-
-void setClock(std::function<qint64()> clock)
-{
-    clockFunction() = std::move(clock);
-}
-
-void resetThrottle()
-{
-    g_lastTime = 0;
-}
-
-void setRequestSeconds(int seconds)
-{
-    g_requestSeconds = seconds > 0 ? seconds : 60;
-}
-
-int requestSeconds()
-{
-    return g_requestSeconds;
-}
-
-// One background attempt at most every 5 seconds.
-bool takeTurn()
-{
-    const qint64 t = now();
-    if (t - g_lastTime <= 4)
-        return false;
-    g_lastTime = t;
-    return true;
-}
-
-} // namespace VersionFiles
-
-namespace {
-
-QString appFile(const char* name)
-{
-    return DevicePath::appDir() + QLatin1Char('/') + QLatin1String(name);
-}
-
-// Fetches and parses one descriptor of the region; false on any failure.
-bool fetchDescriptor(GData* data, const QString& file, VersionFiles::Descriptor* out)
-{
-    if (FirmwareUpgrader::safePackageName(file).isEmpty()) {
-        qDebug() << "Invalid firmware file name";
-        return false;
-    }
-    QByteArray body;
-    if (!data->httpGetRequest(VersionFiles::serverUrl(data->m_nRegion, file), VersionFiles::requestSeconds(), body))
-        return false;
-    const QString text = QString::fromUtf8(body.constData(), body.size());
-    qDebug("versionCheck = %s", text.toUtf8().constData());
-    return VersionFiles::parseDescriptor(text, out);
-}
-
-void storeDescriptor(GData* data, const VersionFiles::Descriptor& d)
-{
-    QMutexLocker lock(&data->m_versionMutex);
-    data->m_strNewVerFile = d.fileName;
-    data->m_nNewVerSize = d.size;
-    data->m_strNewVerMD5 = d.md5;
-    qDebug("m_strNewVerMD5: [%s]", d.md5.toUtf8().constData());
-}
-
-} // namespace
-
-QString GData::getRegionString(int code)
-{
-    switch (code) {
+    switch (region) {
     case RegionIndia: return QStringLiteral("india");
     case RegionChina: return QStringLiteral("china");
     default: return QStringLiteral("us");
     }
 }
 
-bool GData::httpGetRequest(QString url, int seconds, QByteArray& body, qint64 maxBytes)
+QString serverUrl(int region, const QString& name)
+{
+    return QStringLiteral("https://") + DeviceSettings::updateHost() + QStringLiteral("/v2_q52/")
+        + regionSegment(region) + QLatin1Char('/') + name;
+}
+
+bool httpGet(const QString& url, int seconds, QByteArray& body, qint64 maxBytes)
 {
     qDebug("httpGetRequest = %s", url.toUtf8().constData());
     HttpExchange::Request request;
@@ -174,64 +119,144 @@ bool GData::httpGetRequest(QString url, int seconds, QByteArray& body, qint64 ma
     return true;
 }
 
-int GData::versionListGet()
+bool fetchList(int region, QString* list)
 {
     QByteArray body;
-    if (!httpGetRequest(VersionFiles::serverUrl(m_nRegion, QStringLiteral("versionList.txt")), VersionFiles::requestSeconds(), body))
-        return -1;
+    if (!httpGet(serverUrl(region, QStringLiteral("versionList.txt")), requestSeconds(), body, kMaxTextBytes))
+        return false;
     // All of it, also what follows a NUL.
-    m_strVersionList = QString::fromUtf8(body.constData(), body.size());
-    qDebug("versionList = %s", m_strVersionList.toUtf8().constData());
-    return 1;
+    *list = QString::fromUtf8(body.constData(), body.size());
+    qDebug("versionList = %s", list->toUtf8().constData());
+    return true;
 }
 
-int GData::versionCheck(QString file)
+void setClock(std::function<qint64()> clock)
 {
-    VersionFiles::Descriptor d;
-    if (!fetchDescriptor(this, file, &d))
+    clockFunction() = std::move(clock);
+}
+
+void resetThrottle()
+{
+    g_lastTime = 0;
+}
+
+bool takeTurn()
+{
+    const qint64 t = now();
+    if (t - g_lastTime <= 4)
+        return false;
+    g_lastTime = t;
+    return true;
+}
+
+void setRequestSeconds(int seconds)
+{
+    g_requestSeconds = seconds > 0 ? seconds : 60;
+}
+
+int requestSeconds()
+{
+    return g_requestSeconds;
+}
+
+bool saveProgram(const QByteArray& data)
+{
+    return DurableFile::write(appFile("pelorin.tmp"), data,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool programMatches(const QString& md5)
+{
+    const QString lower = FileHash::md5Hex(appFile("pelorin.tmp"));
+    if (lower.isEmpty())
+        return false;
+    // Upper-case hex, matched exactly against the descriptor's sum.
+    const QString computed = lower.toUpper();
+    qDebug("download file MD5 %s", computed.toUtf8().constData());
+    qDebug("file desc MD5: %s", md5.toUtf8().constData());
+    return computed == md5;
+}
+
+bool promoteProgram()
+{
+    return DurableFile::replace(appFile("pelorin.tmp"), appFile("pelorin.new"));
+}
+
+void removeNewProgram()
+{
+    QFile::remove(appFile("pelorin.new"));
+}
+
+void removeConfig()
+{
+    QFile::remove(DevicePath::appDir() + QStringLiteral("/CAMCFG/config.txt"));
+}
+
+DescriptorStore::DescriptorStore(int region, QMutex& lock, QString& file, int& size, QString& md5,
+                                 std::atomic<bool>& pinned)
+    : m_region(region), m_lock(lock), m_file(file), m_size(size), m_md5(md5), m_pinned(pinned)
+{
+}
+
+bool DescriptorStore::fetch(const QString& file, Descriptor* out) const
+{
+    if (FirmwareUpgrader::safePackageName(file).isEmpty()) {
+        qDebug() << "Invalid firmware file name";
+        return false;
+    }
+    QByteArray body;
+    if (!httpGet(serverUrl(m_region, file), requestSeconds(), body, kMaxTextBytes))
+        return false;
+    const QString text = QString::fromUtf8(body.constData(), body.size());
+    qDebug("versionCheck = %s", text.toUtf8().constData());
+    return parseDescriptor(text, out);
+}
+
+void DescriptorStore::store(const Descriptor& d)
+{
+    QMutexLocker lock(&m_lock);
+    m_file = d.fileName;
+    m_size = d.size;
+    m_md5 = d.md5;
+    qDebug("m_strNewVerMD5: [%s]", d.md5.toUtf8().constData());
+}
+
+int DescriptorStore::checkChosen(const QString& file)
+{
+    Descriptor d;
+    if (!fetch(file, &d))
         return -1;
-    m_bVersionPinned = true;
-    storeDescriptor(this, d);
+    m_pinned = true;
+    store(d);
     return 1;
 }
 
-int GData::versionCheck()
+int DescriptorStore::checkRunning(const QString& runningVersion)
 {
     const QString file = QStringLiteral("version.txt");
     qDebug() << "versionFile: " << file;
-    VersionFiles::Descriptor d;
-    if (!fetchDescriptor(this, file, &d))
+    Descriptor d;
+    if (!fetch(file, &d))
         return -1;
-    if (d.version == m_strVersion)
+    if (d.version == runningVersion)
         return 0;
-    if (!m_bVersionPinned)
-        storeDescriptor(this, d);
+    if (!m_pinned)
+        store(d);
     return 1;
 }
 
-void GData::timerVersionCheck()
-{
-    if (m_bVersionChecked || !m_bTimeSynced)
-        return;
-    if (!VersionFiles::takeTurn())
-        return;
-    const int r = versionCheck();
-    if (r == 0 || r == 1)
-        m_bVersionChecked = true;
-}
-
-int GData::versionDownlod()
+int DescriptorStore::download()
 {
     QString file;
     int size = 0;
     {
-        QMutexLocker lock(&m_versionMutex);
-        file = m_strNewVerFile;
-        size = m_nNewVerSize;
+        QMutexLocker lock(&m_lock);
+        file = m_file;
+        size = m_size;
     }
-    const QString url = VersionFiles::serverUrl(m_nRegion, file);
+    const QString url = serverUrl(m_region, file);
     qDebug() << "firmwareFileUrl: " << url;
-    if (size < 0 || size > VersionFiles::kMaxProgramBytes) {
+    if (size < 0 || size > kMaxProgramBytes) {
         qDebug("versionDownlod size out of bounds %d", size);
         return 0;
     }
@@ -240,7 +265,7 @@ int GData::versionDownlod()
         return 0;
     }
     QByteArray body;
-    if (!httpGetRequest(url, VersionFiles::requestSeconds(), body, size)) {
+    if (!httpGet(url, requestSeconds(), body, size)) {
         qDebug("httpGetRequest failed!");
         return 0;
     }
@@ -248,55 +273,29 @@ int GData::versionDownlod()
         qDebug("versionDownlod len error %d %d", int(body.size()), size);
         return 0;
     }
-    if (!versionSave(body)) {
+    if (!saveProgram(body)) {
         qDebug("versionSave failed");
         return 0;
     }
-    if (!versionMD5Check()) {
+    if (!programMatchesStored()) {
         qDebug("versionMD5Check failed");
         return 0;
     }
-    if (versionCopy() != 1) {
+    if (!promoteProgram()) {
         qDebug("versionCopy failed");
         return 0;
     }
     return 1;
 }
 
-bool GData::versionSave(QByteArray& data)
+bool DescriptorStore::programMatchesStored() const
 {
-    return DurableFile::write(appFile("pelorin.tmp"), data,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-bool GData::versionMD5Check()
-{
-    const QString lower = FileHash::md5Hex(appFile("pelorin.tmp"));
-    if (lower.isEmpty())
-        return false;
-    // Upper-case hex, matched exactly against the descriptor's sum.
-    const QString computed = lower.toUpper();
     QString expected;
     {
-        QMutexLocker lock(&m_versionMutex);
-        expected = m_strNewVerMD5;
+        QMutexLocker lock(&m_lock);
+        expected = m_md5;
     }
-    qDebug("download file MD5 %s", computed.toUtf8().constData());
-    qDebug("file desc MD5: %s", expected.toUtf8().constData());
-    return computed == expected;
+    return programMatches(expected);
 }
 
-int GData::versionCopy()
-{
-    return DurableFile::replace(appFile("pelorin.tmp"), appFile("pelorin.new")) ? 1 : 0;
-}
-
-void GData::versionDelete()
-{
-    QFile::remove(appFile("pelorin.new"));
-}
-
-void GData::cfgFileDelete()
-{
-    QFile::remove(DevicePath::appDir() + QStringLiteral("/CAMCFG/config.txt"));
-}
+} // namespace VersionFiles
