@@ -2,7 +2,7 @@
 
 #include "core/camcfg.h"
 #include "core/devicepath.h"
-#include "network/processrun.h"
+#include "core/processrun.h"
 #include "report/mailsend.h"
 
 #include <QCoreApplication>
