@@ -5,7 +5,7 @@
 #include "capture/sensors_devices.h"
 #include "capture/sensors_pitchfilter.h"
 #include "core/devicepath.h"
-#include "network/processrun.h"
+#include "core/processrun.h"
 
 #include <QDebug>
 #include <QFile>

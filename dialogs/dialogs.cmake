@@ -1,4 +1,5 @@
-# Message box, wait dialog, keyboards, pickers and small entry dialogs.
+# Message box, wait dialog, keyboards, pickers, small entry dialogs and the
+# version and progress dialogs of the update.
 target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/dialogwindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/msgdialog.cpp
@@ -18,4 +19,7 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/wifipwddlg.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/wifipwddlg.ui
   ${CMAKE_CURRENT_SOURCE_DIR}/btlistdlg.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/progressdlg.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/versiondlg.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/versiondlg_boxes.cpp
 )

@@ -10,8 +10,8 @@
 #include "dialogs/keypaddlg.h"
 #include "dialogs/msgdialog.h"
 #include "dialogs/numkeypaddlg.h"
+#include "dialogs/progressdlg.h"
 #include "report/btprintermanager.h"
-#include "update/progressdlg.h"
 
 #include <QLineEdit>
 

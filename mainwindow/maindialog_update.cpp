@@ -4,8 +4,8 @@
 
 #include "core/devicesettings.h"
 #include "core/gdata.h"
+#include "dialogs/progressdlg.h"
 #include "mainwindow/updatescreens.h"
-#include "update/progressdlg.h"
 
 #include <QDebug>
 

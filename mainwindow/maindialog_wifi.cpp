@@ -3,13 +3,13 @@
 
 #include "core/devicesettings.h"
 #include "core/gdata.h"
+#include "dialogs/versiondlg.h"
 #include "dialogs/wifipwddlg.h"
 #include "mainwindow/formstyle.h"
 #include "mainwindow/mainpages.h"
 #include "mainwindow/statusrow.h"
 #include "mainwindow/wifirows.h"
 #include "ui_maindialog.h"
-#include "update/versiondlg.h"
 
 #include <QDebug>
 #include <QHeaderView>

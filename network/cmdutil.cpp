@@ -1,9 +1,9 @@
 #include "network/cmdutil.h"
 
 #include "core/timing.h"
-#include "network/processrun.h"
+#include "core/processrun.h"
 #include "network/wifitext.h"
-#include "network/systemcontrol.h"
+#include "core/systemcontrol.h"
 
 #include <QDebug>
 #include <QFileInfo>

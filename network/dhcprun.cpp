@@ -1,7 +1,7 @@
 #include "network/dhcprun.h"
 
+#include "core/processrun.h"
 #include "network/cmdutil.h"
-#include "network/processrun.h"
 
 #include <QDebug>
 

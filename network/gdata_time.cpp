@@ -4,7 +4,7 @@
 #include "core/devicesettings.h"
 #include "core/timing.h"
 #include "network/sntp.h"
-#include "network/systemcontrol.h"
+#include "core/systemcontrol.h"
 
 #include <QDateTime>
 #include <QDebug>

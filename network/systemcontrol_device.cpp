@@ -1,9 +1,9 @@
 // Device build: the real programs and the real clock.
-#include "network/systemcontrol.h"
+#include "core/systemcontrol.h"
 
 #include "core/devicepath.h"
+#include "core/processrun.h"
 #include "network/clockset.h"
-#include "network/processrun.h"
 
 namespace {
 

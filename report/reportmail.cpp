@@ -1,7 +1,7 @@
 #include "report/reportmail.h"
 
 #include "core/devicepath.h"
-#include "network/processrun.h"
+#include "core/processrun.h"
 #include "report/mailsend.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // Desktop build: machine-changing actions are recorded, never carried out.
-#include "network/systemcontrol.h"
+#include "core/systemcontrol.h"
 
 #include "core/devicepath.h"
 

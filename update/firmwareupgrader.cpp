@@ -5,8 +5,8 @@
 #include "core/durablefile.h"
 #include "core/filehash.h"
 #include "core/httpexchange.h"
-#include "network/processrun.h"
-#include "network/systemcontrol.h"
+#include "core/processrun.h"
+#include "core/systemcontrol.h"
 #include "update/tarmembers.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,5 @@
 target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/firmwareupgrader.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tarmembers.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/progressdlg.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/versionfiles.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/versiondlg.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/versiondlg_boxes.cpp
 )

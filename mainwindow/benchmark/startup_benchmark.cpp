@@ -8,13 +8,13 @@
 // (startup_probe.cpp, loaded into both).
 // Then the main window's 200 ms tick on the camera page, with the stand-in
 // camera and sensors, timed over 300 ticks in this process.
+#include "app/startup.h"
 #include "capture/benchmark/figures.h"
 #include "core/application.h"
 #include "core/deviceroot.h"
 #include "core/gdata.h"
 #include "core/messagehandler.h"
 #include "core/resources.h"
-#include "core/startup.h"
 #include "mainwindow/maindialog.h"
 
 #include <QAbstractButton>

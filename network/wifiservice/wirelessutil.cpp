@@ -1,8 +1,8 @@
 #include "network/wifiservice/wirelessutil.h"
 
+#include "core/processrun.h"
 #include "network/cmdutil.h"
 #include "network/dhcprun.h"
-#include "network/processrun.h"
 #include "network/wifitext.h"
 
 #include <QDebug>

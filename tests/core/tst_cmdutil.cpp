@@ -1,9 +1,9 @@
 #include "core/devicepath.h"
 #include "core/gdata.h"
+#include "core/processrun.h"
 #include "core/timing.h"
 #include "network/cmdutil.h"
 #include "network/dhcprun.h"
-#include "network/processrun.h"
 #include "tests/support/testroot.h"
 
 #include <QDir>

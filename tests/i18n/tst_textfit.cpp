@@ -8,8 +8,10 @@
 #include "dialogs/maildlg.h"
 #include "dialogs/msgdialog.h"
 #include "dialogs/numkeypaddlg.h"
+#include "dialogs/progressdlg.h"
 #include "dialogs/timedlg.h"
 #include "dialogs/uploaddlg.h"
+#include "dialogs/versiondlg.h"
 #include "dialogs/wifipwddlg.h"
 #include "dialogs/zonedlg.h"
 #include "mainwindow/maindialog.h"
@@ -17,8 +19,6 @@
 #include "tests/i18n/tsfile.h"
 #include "tests/mainwindow/hub.h"
 #include "ui_maindialog.h"
-#include "update/progressdlg.h"
-#include "update/versiondlg.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "core/devicesettings.h"
 #include "dialogs/msgdialog.h"
+#include "dialogs/progressdlg.h"
+#include "dialogs/versiondlg.h"
 #include "dialogs/wifipwddlg.h"
 #include "mainwindow/maindialog.h"
 #include "mainwindow/mainpages.h"
@@ -7,8 +9,6 @@
 #include "tests/mainwindow/hub.h"
 #include "tests/update/updateserver.h"
 #include "ui_maindialog.h"
-#include "update/progressdlg.h"
-#include "update/versiondlg.h"
 
 #include <QElapsedTimer>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "tests/support/testroot.h"
 
 #include "core/deviceroot.h"
-#include "network/systemcontrol.h"
+#include "core/systemcontrol.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "network/cmdutil.h"
 #include "tests/support/testroot.h"
 #include "tests/update/updateserver.h"
-#include "update/versiondlg.h"
+#include "dialogs/versiondlg.h"
 #include "update/versionfiles.h"
 #include "dialogs/msgdialog.h"
 

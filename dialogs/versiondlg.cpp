@@ -1,4 +1,4 @@
-#include "update/versiondlg.h"
+#include "dialogs/versiondlg.h"
 
 #include "core/gdata.h"
 #include "dialogs/dialogwindow.h"

@@ -1,7 +1,7 @@
-#include "network/processrun.h"
+#include "core/processrun.h"
 
 #include "core/devicepath.h"
-#include "network/systemcontrol.h"
+#include "core/systemcontrol.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

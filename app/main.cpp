@@ -1,10 +1,10 @@
+#include "app/startup.h"
 #include "core/application.h"
 #include "core/deviceroot.h"
 #include "core/fonts.h"
 #include "core/hardwarecores.h"
 #include "core/messagehandler.h"
 #include "core/resources.h"
-#include "core/startup.h"
 #include "mainwindow/maindialog.h"
 
 #include <QTextCodec>

@@ -1,4 +1,4 @@
-#include "update/progressdlg.h"
+#include "dialogs/progressdlg.h"
 
 #include <QLabel>
 #include <QProgressBar>

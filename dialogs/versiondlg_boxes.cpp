@@ -1,4 +1,4 @@
-#include "update/versiondlg.h"
+#include "dialogs/versiondlg.h"
 
 #include "dialogs/msgdialog.h"
 #include "dialogs/uploaddlg.h"

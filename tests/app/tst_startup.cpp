@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "core/application.h"
 #include "core/camcfg.h"
 #include "core/devicepath.h"
@@ -5,7 +6,6 @@
 #include "core/filereplacer.h"
 #include "core/gdata.h"
 #include "core/messagehandler.h"
-#include "core/startup.h"
 #include "tests/support/testroot.h"
 
 #include <QCoreApplication>
