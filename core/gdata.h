@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capturestate.h"
+#include "core/regioncodes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,8 +22,6 @@ class V4l2Device;
 class cedarxutil;
 
 enum CaptureState { CaptureIdle = 0, CapturePreview = 1, CaptureRecording = 2, CaptureDone = 3 };
-enum ReferralCode { ReferralArnold = 0, ReferralMatta = 1, ReferralArthur2 = 2 };
-enum RegionCode { RegionUS = 0, RegionIndia = 1, RegionChina = 2, RegionPhilippines = 3 };
 
 // Distance offset (mm) and pitch offset (degrees) of the calibration file.
 struct sensor_calibrate_data_t

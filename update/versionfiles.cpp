@@ -4,7 +4,7 @@
 #include "core/devicesettings.h"
 #include "core/durablefile.h"
 #include "core/filehash.h"
-#include "core/gdata.h"  // RegionCode only
+#include "core/regioncodes.h"
 #include "core/httpexchange.h"
 #include "update/firmwareupgrader.h"
 
