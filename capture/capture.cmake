@@ -7,6 +7,11 @@ target_sources(pelorin_lib PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/OSAL_Mutex.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/OSAL_Queue.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/avilib.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/camerasession.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/displaypreview.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/encodedframequeue.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/encoderoutput.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/videofilewriter.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gdata_capture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/camerathread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/previewworker.cpp

@@ -1,4 +1,6 @@
 target_sources(pelorin_lib PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/rangingsensor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/sensorreadings.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gdata_sensors.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sensors_pitchfilter.cpp
 )

@@ -1,7 +1,5 @@
 #include "core/gdata.h"
 
-#include "capture/OSAL_Queue.h"
-#include "capture/disp.h"
 #include "core/camcfg.h"
 #include "core/common.h"
 #include "core/devicepath.h"
@@ -11,7 +9,6 @@
 #include <QMutexLocker>
 
 #include <cmath>
-#include <cstdlib>
 
 GData* g_pData = nullptr;
 
@@ -19,7 +16,6 @@ GData::GData(QObject* parent)
     : QObject(parent)
     , m_strVersion(QStringLiteral("v2.7.5"))
 {
-    OSAL_QueueCreate(&m_queueH264, 30);
 }
 
 GData::~GData()
@@ -34,17 +30,6 @@ void GData::Init(QApplication* application)
     m_pApplication = application;
     InitData();
     InitCommonAndConfig();
-}
-
-void GData::InitData()
-{
-    hwd_alloc_buffer(m_nCaptureWidth, 2 * m_nCaptureHeight);
-    if (!disp_buf_vir)
-        std::exit(1);
-    m_pPreviewBuf = disp_buf_vir;
-    m_pH264Buf = static_cast<unsigned char*>(std::malloc(size_t(m_nH264Width) * size_t(m_nH264Height) / 2));
-    if (!m_pH264Buf)
-        std::exit(1);
 }
 
 void GData::InitCommonAndConfig()

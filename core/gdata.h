@@ -20,6 +20,7 @@ class common;
 class CamCfg;
 class V4l2Device;
 class cedarxutil;
+class CameraSession;
 
 enum CaptureState { CaptureIdle = 0, CapturePreview = 1, CaptureRecording = 2, CaptureDone = 3 };
 
@@ -305,13 +306,10 @@ public:
     std::atomic<int> m_bScreenOn{1};
 
 private:
-    // The preview and its measures in the display buffer, sampled from
-    // `src`; with `copy` the luma is copied into the buffer on the way.
-    void previewIntoDisplay(const unsigned char* src, bool copy);
     // Frees the camera, encoder, queue, video file and encoder buffer.
     void releaseCapture();
-    // V4l2DeviceClose under m_cameraMutex held by the caller.
-    void closeCamera();
+    // The camera and encoder fields below, for opening and closing.
+    CameraSession cameraSession();
 
     mutable QMutex m_wifiMutex;
     WifiLists m_wifiLists;
