@@ -22,6 +22,13 @@ QString utf8UpToNul(const QByteArray& bytes)
     return QString::fromUtf8(nul >= 0 ? bytes.left(nul) : bytes);
 }
 
+// "set_network <id> <key> "<value>"": the value whole, in double quotes.
+QStringList quotedSetting(int id, const QString& key, const QString& value)
+{
+    return WpaCommands::arguments(Op::SetNetwork,
+                                  {QString::number(id), key, QLatin1Char('"') + value + QLatin1Char('"')});
+}
+
 } // namespace
 
 CmdUtil::CmdUtil(QObject* parent)
@@ -111,16 +118,12 @@ QString CmdUtil::wireless_addnetwork() { return runWpa(Op::AddNetwork); }
 
 QString CmdUtil::wireless_setssid(int id, QString ssid)
 {
-    return sendCommand2(WpaCommands::program(),
-                        WpaCommands::arguments(Op::SetNetwork, {QString::number(id), QStringLiteral("ssid"),
-                                                                QLatin1Char('"') + ssid + QLatin1Char('"')}));
+    return sendCommand2(WpaCommands::program(), quotedSetting(id, QStringLiteral("ssid"), ssid));
 }
 
 QString CmdUtil::wireless_setpsk(int id, QString psk)
 {
-    return sendCommand2(WpaCommands::program(),
-                        WpaCommands::arguments(Op::SetNetwork, {QString::number(id), QStringLiteral("psk"),
-                                                                QLatin1Char('"') + psk + QLatin1Char('"')}));
+    return sendCommand2(WpaCommands::program(), quotedSetting(id, QStringLiteral("psk"), psk));
 }
 
 QString CmdUtil::wireless_setkeymgmt(int id, QString kind)
@@ -144,7 +147,7 @@ QString CmdUtil::wireless_enableallnetwork() { return runWpa(Op::EnableNetwork, 
 QString CmdUtil::wireless_disablenetwork(int id) { return runWpa(Op::DisableNetwork, {QString::number(id)}); }
 QString CmdUtil::wireless_removenetwork(int id) { return runWpa(Op::RemoveNetwork, {QString::number(id)}); }
 QString CmdUtil::wireless_saveconfig() { return runWpa(Op::SaveConfig); }
-// This runner's reconfigure saves the configuration; the client keeps running on it.
+// This runner's reconfigure saves the configuration (the Wi-Fi service's makes the client re-read it).
 QString CmdUtil::wireless_reconfigure() { return runWpa(Op::SaveConfig); }
 QString CmdUtil::wireless_getstatus() { return runWpa(Op::Status); }
 QString CmdUtil::wireless_getRSSI() { return runWpa(Op::SignalPoll); }

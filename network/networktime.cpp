@@ -14,7 +14,7 @@ namespace NetworkTime {
 namespace {
 // A datagram is read into this much at most; a reply is 48 bytes (68 with a key).
 constexpr qint64 kMaxDatagram = 1024;
-}
+} // namespace
 
 bool query(const QString& host, int port, int waitMs, qint64* unixTime)
 {
@@ -24,8 +24,8 @@ bool query(const QString& host, int port, int waitMs, qint64* unixTime)
         return false;
 
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QByteArray req = Sntp::request(Sntp::ntpSeconds(now / 1000),
-                                         Sntp::transmitFraction(int(now % 1000), QRandomGenerator::system()->generate()));
+    const QByteArray req = Sntp::request(
+        Sntp::ntpSeconds(now / 1000), Sntp::transmitFraction(int(now % 1000), QRandomGenerator::system()->generate()));
     if (socket.write(req) != req.size())
         return false;
 

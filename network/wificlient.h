@@ -47,7 +47,7 @@ public:
     bool add(const QByteArray& ssid, const QString& psk, std::atomic<bool>& rejected);
 
 private:
-    // Undoes a network add made: neither the client nor its saved
+    // Undoes a network that add made: neither the client nor its saved
     // configuration keeps it.
     void drop(int id);
     bool changeSaved(const QByteArray& ssid, const std::function<QString(int)>& change);

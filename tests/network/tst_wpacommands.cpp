@@ -46,6 +46,16 @@ QStringList recordedCalls(const TestRoot& root)
     return out;
 }
 
+// Every call a run makes with the recording wpa_cli and udhcpc.
+QStringList callsOf(const std::function<void()>& run)
+{
+    TestRoot root;
+    installRecorder(root, "wpa_cli");
+    installRecorder(root, "udhcpc");
+    run();
+    return recordedCalls(root);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(HubCall)
@@ -113,12 +123,11 @@ void TestWpaCommands::hubRunner()
 {
     QFETCH(HubCall, call);
     QFETCH(QStringList, expected);
-    TestRoot root;
-    installRecorder(root, "wpa_cli");
-    installRecorder(root, "udhcpc");
-    CmdUtil cmd;
-    call(cmd);
-    QCOMPARE(recordedCalls(root), expected);
+    QCOMPARE(callsOf([&] {
+                 CmdUtil cmd;
+                 call(cmd);
+             }),
+             expected);
 }
 
 void TestWpaCommands::serviceRunner_data()
@@ -169,12 +178,11 @@ void TestWpaCommands::serviceRunner()
 {
     QFETCH(ServiceCall, call);
     QFETCH(QStringList, expected);
-    TestRoot root;
-    installRecorder(root, "wpa_cli");
-    installRecorder(root, "udhcpc");
-    wirelessutil util;
-    call(util);
-    QCOMPARE(recordedCalls(root), expected);
+    QCOMPARE(callsOf([&] {
+                 wirelessutil util;
+                 call(util);
+             }),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestWpaCommands)
