@@ -2,7 +2,7 @@
 
 #include "capture/rangingkit.h"
 #include "core/devicepath.h"
-#include "network/processrun.h"
+#include "core/processrun.h"
 
 #include <QDebug>
 #include <QThread>

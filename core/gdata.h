@@ -2,6 +2,7 @@
 
 #include "core/capturestate.h"
 #include "core/regioncodes.h"
+#include "core/wifilists.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,23 +30,6 @@ struct sensor_calibrate_data_t
 {
     int distance = 0;
     int pitch = 0;
-};
-
-// The Wi-Fi lists shared by DeviceThread (writer) and the Wi-Fi page (reader).
-// They are always replaced and read whole, as one snapshot.
-struct WifiLists
-{
-    QStringList m_strListWifiFlags;
-    QStringList m_strListWifiLevel;
-    QStringList m_strListWifiSSID;
-    QStringList m_strListSavedSSID;
-    QString m_strConnectedSSID;
-    // The names' own bytes, beside the names shown: entry i belongs to entry
-    // i of m_strListWifiSSID or m_strListSavedSSID. Rows, marks and joins go
-    // by these; the names shown spell them out.
-    QList<QByteArray> m_listWifiSSIDBytes;
-    QList<QByteArray> m_listSavedSSIDBytes;
-    QByteArray m_baConnectedSSID;
 };
 
 // The data hub: one instance, g_pData, created at start-up and kept until the

@@ -4,6 +4,7 @@
 #include "core/processrun.h"
 #include "network/wifitext.h"
 #include "core/systemcontrol.h"
+#include "network/wpacommands.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -13,35 +14,25 @@ CmdUtil* g_pCmdUtil = nullptr;
 
 namespace {
 
+using WpaCommands::Op;
+
 QString utf8UpToNul(const QByteArray& bytes)
 {
     const int nul = bytes.indexOf('\0');
     return QString::fromUtf8(nul >= 0 ? bytes.left(nul) : bytes);
 }
 
+// "set_network <id> <key> "<value>"": the value whole, in double quotes.
+QStringList quotedSetting(int id, const QString& key, const QString& value)
+{
+    return WpaCommands::arguments(Op::SetNetwork,
+                                  {QString::number(id), key, QLatin1Char('"') + value + QLatin1Char('"')});
+}
+
 } // namespace
 
 CmdUtil::CmdUtil(QObject* parent)
     : QObject(parent)
-    , m_strPowerOff(QStringLiteral("poweroff"))
-    , m_strReboot(QStringLiteral("reboot"))
-    , m_strScan(QStringLiteral("wpa_cli -i wlan0 scan"))
-    , m_strScanResult(QStringLiteral("wpa_cli -i wlan0 scan_result"))
-    , m_strListNetwork(QStringLiteral("wpa_cli -i wlan0 list_network"))
-    , m_strAddNetwork(QStringLiteral("wpa_cli -i wlan0 add_network"))
-    , m_strSelectNetwork(QStringLiteral("wpa_cli -i wlan0 select_network"))
-    , m_strSetSSID(QStringLiteral("wpa_cli -i wlan0 set_network"))
-    , m_strSetPSK(QStringLiteral("wpa_cli -i wlan0 set_network"))
-    , m_strSetKeyMgmt(QStringLiteral("wpa_cli -i wlan0 set_network"))
-    , m_strSetPriority(QStringLiteral("wpa_cli -i wlan0 set_network"))
-    , m_strEnableNetwork(QStringLiteral("wpa_cli -i wlan0 enable_network"))
-    , m_strDisableNetwork(QStringLiteral("wpa_cli -i wlan0 disable_network"))
-    , m_strRemoveNetwork(QStringLiteral("wpa_cli -i wlan0 remove_network"))
-    , m_strSaveConfig(QStringLiteral("wpa_cli -i wlan0 save_config"))
-    , m_strReconfigure(QStringLiteral("wpa_cli -i wlan0 save_config"))
-    , m_strGetStatus(QStringLiteral("wpa_cli -i wlan0 status"))
-    , m_strGetRSSI(QStringLiteral("wpa_cli -i wlan0 signal_poll"))
-    , m_pUdhcpc("udhcpc -i wlan0 -q")
 {
 }
 
@@ -114,69 +105,58 @@ QString CmdUtil::reboot()
     return systemControl()->reboot();
 }
 
-QString CmdUtil::wireless_scan() { return sendCommand(m_strScan); }
-QString CmdUtil::wireless_scanresult() { return sendCommand(m_strScanResult); }
-QString CmdUtil::wireless_listnetwork() { return sendCommand(m_strListNetwork); }
-QString CmdUtil::wireless_addnetwork() { return sendCommand(m_strAddNetwork); }
+QString CmdUtil::runWpa(WpaCommands::Op op, const QStringList& extra)
+{
+    QStringList args = WpaCommands::arguments(op, extra);
+    return sendCommand(WpaCommands::program(), args);
+}
+
+QString CmdUtil::wireless_scan() { return runWpa(Op::Scan); }
+QString CmdUtil::wireless_scanresult() { return runWpa(Op::ScanResult); }
+QString CmdUtil::wireless_listnetwork() { return runWpa(Op::ListNetwork); }
+QString CmdUtil::wireless_addnetwork() { return runWpa(Op::AddNetwork); }
 
 QString CmdUtil::wireless_setssid(int id, QString ssid)
 {
-    QStringList args = QProcess::splitCommand(m_strSetSSID);
-    const QString program = args.takeFirst();
-    args << QString::number(id) << QStringLiteral("ssid") << QLatin1Char('"') + ssid + QLatin1Char('"');
-    return sendCommand2(program, args);
+    return sendCommand2(WpaCommands::program(), quotedSetting(id, QStringLiteral("ssid"), ssid));
 }
 
 QString CmdUtil::wireless_setpsk(int id, QString psk)
 {
-    QStringList args = QProcess::splitCommand(m_strSetPSK);
-    const QString program = args.takeFirst();
-    args << QString::number(id) << QStringLiteral("psk") << QLatin1Char('"') + psk + QLatin1Char('"');
-    return sendCommand2(program, args);
+    return sendCommand2(WpaCommands::program(), quotedSetting(id, QStringLiteral("psk"), psk));
 }
 
 QString CmdUtil::wireless_setkeymgmt(int id, QString kind)
 {
     if (kind != QLatin1String("NONE") && kind != QLatin1String("WPA_PSK") && kind != QLatin1String("WPA2_PSK"))
         return QString();
-    return sendCommand(m_strSetKeyMgmt + QLatin1Char(' ') + QString::number(id) + QStringLiteral(" key_mgmt ") + kind);
+    return runWpa(Op::SetNetwork, {QString::number(id), QStringLiteral("key_mgmt"), kind});
 }
 
 QString CmdUtil::wireless_setpriority(int id, int priority)
 {
-    const QString command = m_strSetPriority + QLatin1Char(' ') + QString::number(id) + QStringLiteral(" priority ")
-                            + QString::number(priority);
-    qDebug("sendCommand [%s]", qUtf8Printable(command));
-    const QString result = sendCommand(command);
+    const QStringList extra{QString::number(id), QStringLiteral("priority"), QString::number(priority)};
+    qDebug("sendCommand [%s]", qUtf8Printable(WpaCommands::commandLine(Op::SetNetwork, extra)));
+    const QString result = runWpa(Op::SetNetwork, extra);
     qDebug("gotResult [%s]", qUtf8Printable(result));
     return result;
 }
 
-QString CmdUtil::wireless_enablenetwork(int id)
-{
-    return sendCommand(m_strEnableNetwork + QLatin1Char(' ') + QString::number(id));
-}
+QString CmdUtil::wireless_enablenetwork(int id) { return runWpa(Op::EnableNetwork, {QString::number(id)}); }
+QString CmdUtil::wireless_enableallnetwork() { return runWpa(Op::EnableNetwork, {QStringLiteral("all")}); }
+QString CmdUtil::wireless_disablenetwork(int id) { return runWpa(Op::DisableNetwork, {QString::number(id)}); }
+QString CmdUtil::wireless_removenetwork(int id) { return runWpa(Op::RemoveNetwork, {QString::number(id)}); }
+QString CmdUtil::wireless_saveconfig() { return runWpa(Op::SaveConfig); }
+// This runner's reconfigure saves the configuration (the Wi-Fi service's makes the client re-read it).
+QString CmdUtil::wireless_reconfigure() { return runWpa(Op::SaveConfig); }
+QString CmdUtil::wireless_getstatus() { return runWpa(Op::Status); }
+QString CmdUtil::wireless_getRSSI() { return runWpa(Op::SignalPoll); }
 
-QString CmdUtil::wireless_enableallnetwork()
+QString CmdUtil::wireless_udhcpnetwork()
 {
-    return sendCommand(m_strEnableNetwork + QStringLiteral(" all"));
+    QStringList args = WpaCommands::dhcpArguments();
+    return sendCommand(WpaCommands::dhcpProgram(), args);
 }
-
-QString CmdUtil::wireless_disablenetwork(int id)
-{
-    return sendCommand(m_strDisableNetwork + QLatin1Char(' ') + QString::number(id));
-}
-
-QString CmdUtil::wireless_removenetwork(int id)
-{
-    return sendCommand(m_strRemoveNetwork + QLatin1Char(' ') + QString::number(id));
-}
-
-QString CmdUtil::wireless_saveconfig() { return sendCommand(m_strSaveConfig); }
-QString CmdUtil::wireless_reconfigure() { return sendCommand(m_strReconfigure); }
-QString CmdUtil::wireless_getstatus() { return sendCommand(m_strGetStatus); }
-QString CmdUtil::wireless_getRSSI() { return sendCommand(m_strGetRSSI); }
-QString CmdUtil::wireless_udhcpnetwork() { return sendCommand(QString::fromUtf8(m_pUdhcpc)); }
 
 QString CmdUtil::wireless_selectnetwork(int id)
 {

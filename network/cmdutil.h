@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/wpacommands.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,25 +52,8 @@ private:
     QByteArray run(const QString& program, const QStringList& arguments, bool* started, bool* timedOut,
                    qint64 maxOutput);
 
-    QString m_strPowerOff;
-    QString m_strReboot;
-    QString m_strScan;
-    QString m_strScanResult;
-    QString m_strListNetwork;
-    QString m_strAddNetwork;
-    QString m_strSelectNetwork;
-    QString m_strSetSSID;
-    QString m_strSetPSK;
-    QString m_strSetKeyMgmt;
-    QString m_strSetPriority;
-    QString m_strEnableNetwork;
-    QString m_strDisableNetwork;
-    QString m_strRemoveNetwork;
-    QString m_strSaveConfig;
-    QString m_strReconfigure;
-    QString m_strGetStatus;
-    QString m_strGetRSSI;
-    const char* m_pUdhcpc;
+    // wpa_cli with the operation's arguments, through sendCommand.
+    QString runWpa(WpaCommands::Op op, const QStringList& extra = {});
 };
 
 extern CmdUtil* g_pCmdUtil;

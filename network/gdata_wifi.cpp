@@ -1,95 +1,37 @@
-// The hub's Wi-Fi operations: gathering what wpa_cli knows, joining, switching
-// and forgetting networks.
+// The hub's Wi-Fi operations: forwarders to WifiClient and WpaOutput, which
+// keep the hub's lists and its last association.
 #include "core/gdata.h"
 
-#include "core/timing.h"
 #include "network/cmdutil.h"
-#include "network/dhcprun.h"
+#include "network/wificlient.h"
 #include "network/wifitext.h"
-
-#include <QDebug>
-#include <QThread>
-
-#include <functional>
-
-namespace {
-
-const char* const kWpaCli = "wpa_cli";
-
-// The network's id when one with that name is configured, else -1.
-int savedNetworkId(const QByteArray& ssid)
-{
-    return WifiText::findNetworkIdByBytes(g_pCmdUtil->wireless_listnetwork(), ssid);
-}
-
-// Undoes a network added by addWIFI: neither the client nor its saved
-// configuration keeps it.
-void dropNetwork(int id)
-{
-    g_pCmdUtil->wireless_removenetwork(id);
-    g_pCmdUtil->wireless_saveconfig();
-}
-
-// Runs change on the saved network of that name; on "OK" the configuration
-// is saved.
-bool changeSavedNetwork(const QByteArray& ssid, const std::function<QString(int)>& change)
-{
-    const int id = savedNetworkId(ssid);
-    if (id < 0)
-        return false;
-    if (!WifiText::isOk(change(id)))
-        return false;
-    g_pCmdUtil->wireless_saveconfig();
-    return true;
-}
-
-} // namespace
+#include "network/wpaoutput.h"
 
 QString GData::getWIFIInfo()
 {
-    g_pCmdUtil->wireless_scan();
-    QString scan = g_pCmdUtil->wireless_scanresult();
-    QString status = g_pCmdUtil->wireless_getstatus();
-    QString list = g_pCmdUtil->wireless_listnetwork();
-    if (scan.isEmpty() || status.isEmpty() || list.isEmpty())
+    WifiClient::Outputs out = WifiClient(*g_pCmdUtil).gather();
+    if (!out.complete())
         return QString();
 
     WifiLists lists;
-    analyseWIFIAPList(list, lists);
-    analyseWIFIStatus(status, lists);
-    analyseWIFIResult(scan, lists);
+    analyseWIFIAPList(out.list, lists);
+    analyseWIFIStatus(out.status, lists);
+    analyseWIFIResult(out.scan, lists);
     setWifiLists(lists);
-    return scan + QLatin1Char(',') + status + QLatin1Char(',') + list;
+    return out.joined();
 }
 
 void GData::analyseWIFIResult(QString& text, WifiLists& lists)
 {
-    lists.m_strListWifiFlags.clear();
-    lists.m_strListWifiLevel.clear();
-    lists.m_strListWifiSSID.clear();
-    lists.m_listWifiSSIDBytes.clear();
-    for (const WifiText::ScanEntry& e : WifiText::parseScanResults(text)) {
-        lists.m_strListWifiLevel << e.level;
-        lists.m_strListWifiFlags << e.flags;
-        lists.m_strListWifiSSID << e.ssid;
-        lists.m_listWifiSSIDBytes << e.raw;
-    }
+    WpaOutput::readScanResults(text, lists);
 }
 
 void GData::analyseWIFIStatus(QString& text, WifiLists& lists)
 {
-    lists.m_strConnectedSSID.clear();
-    lists.m_baConnectedSSID.clear();
-    const WifiText::Status s = WifiText::parseStatus(text);
-    if (s.state != QLatin1String("COMPLETED"))
-        return;
-    lists.m_strConnectedSSID = s.ssid;
-    lists.m_baConnectedSSID = s.raw;
-    if (s.bssid == m_strLastBSSID && s.ssid == m_strLastSSID)
-        return;
-    // A new association gets an address; it is remembered only once it has one,
-    // so a failed lease is tried again on the next gathering.
-    if (DhcpRun::lease({QStringLiteral("-i"), QStringLiteral("wlan0"), QStringLiteral("-q")})) {
+    const WifiText::Status s = WpaOutput::readStatus(text, lists);
+    // A new association is remembered only once it has an address, so a
+    // failed lease is tried again on the next gathering.
+    if (WpaOutput::needsLease(s, m_strLastBSSID, m_strLastSSID) && WifiClient::lease()) {
         m_strLastBSSID = s.bssid;
         m_strLastSSID = s.ssid;
     }
@@ -97,17 +39,12 @@ void GData::analyseWIFIStatus(QString& text, WifiLists& lists)
 
 void GData::analyseWIFIAPList(QString& text, WifiLists& lists)
 {
-    lists.m_strListSavedSSID.clear();
-    lists.m_listSavedSSIDBytes.clear();
-    for (const WifiText::SavedNetwork& n : WifiText::parseNetworkList(text)) {
-        lists.m_strListSavedSSID << n.ssid;
-        lists.m_listSavedSSIDBytes << n.raw;
-    }
+    WpaOutput::readNetworkList(text, lists);
 }
 
 void GData::getRSSI()
 {
-    m_nRSSI = WifiText::parseRssi(g_pCmdUtil->wireless_getRSSI());
+    m_nRSSI = WifiClient(*g_pCmdUtil).rssi();
 }
 
 QByteArray GData::wifiNameBytes(const QString& ssid) const
@@ -132,49 +69,16 @@ bool GData::addWIFI(QString ssid, QString psk)
 
 bool GData::switchWIFIBytes(const QByteArray& ssid)
 {
-    return changeSavedNetwork(ssid, [](int id) { return g_pCmdUtil->wireless_selectnetwork(id); });
+    return WifiClient(*g_pCmdUtil).select(ssid);
 }
 
 bool GData::deleteWIFIBytes(const QByteArray& ssid)
 {
-    return changeSavedNetwork(ssid, [](int id) { return g_pCmdUtil->wireless_removenetwork(id); });
+    return WifiClient(*g_pCmdUtil).forget(ssid);
 }
 
 bool GData::addWIFIBytes(const QByteArray& ssid, QString psk)
 {
-    if (!psk.isEmpty() && !WifiText::passphraseAcceptable(psk)) {
-        qDebug("addWIFI: the passphrase is not 8 to 63 printable ASCII characters");
-        return false;
-    }
-    if (savedNetworkId(ssid) >= 0)
-        return false;
-
-    bool isNumber = false;
-    const int id = g_pCmdUtil->wireless_addnetwork().trimmed().toInt(&isNumber);
-    if (!isNumber)
-        return false;
-
-    const QStringList ssidArgs = {QStringLiteral("-i"), QStringLiteral("wlan0"), QStringLiteral("set_network"),
-                                  QString::number(id), QStringLiteral("ssid"), WifiText::ssidValueOfBytes(ssid)};
-    const bool a = WifiText::isOk(g_pCmdUtil->sendCommand2(QString::fromLatin1(kWpaCli), ssidArgs));
-    const bool b = WifiText::isOk(psk.isEmpty() ? g_pCmdUtil->wireless_setkeymgmt(id, QStringLiteral("NONE"))
-                                                : g_pCmdUtil->wireless_setpsk(id, psk));
-    if (!a || !b || !WifiText::isOk(g_pCmdUtil->wireless_selectnetwork(id))) {
-        dropNetwork(id);
-        return false;
-    }
-
-    for (int poll = 0; poll < 15; ++poll) {
-        QThread::msleep(unsigned(qMax(0, Timing::joinPollMs.load())));
-        const QString state = WifiText::lastState(g_pCmdUtil->wireless_getstatus());
-        if (state == QLatin1String("DISCONNECTED") || state == QLatin1String("4WAY_HANDSHAKE")) {
-            m_bWifiRefresh = true;
-            dropNetwork(id);
-            return false;
-        }
-        if (state == QLatin1String("COMPLETED"))
-            break;
-    }
-    g_pCmdUtil->wireless_saveconfig();
-    return true;
+    // A network the client rejects asks for fresh lists.
+    return WifiClient(*g_pCmdUtil).add(ssid, psk, m_bWifiRefresh);
 }

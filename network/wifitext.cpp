@@ -1,6 +1,6 @@
 #include "network/wifitext.h"
 
-#include "core/gdata.h"
+#include "network/nametext.h"
 
 #include <QSet>
 
@@ -18,13 +18,6 @@ QStringList lines(const QString& text)
 QStringList fields(const QString& line)
 {
     return line.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
-}
-
-GData& decoder()
-{
-    // SSIDDecode touches no state of the hub; one private instance serves all threads.
-    static GData* const hub = new GData;
-    return *hub;
 }
 
 // One character or byte of a name and how it shows.
@@ -83,7 +76,7 @@ int utf8At(const QByteArray& raw, int i, uint* cp)
 
 int hexValue(QChar c)
 {
-    return c.unicode() < 0x80 ? decoder().hex2dec(char(c.unicode())) : -1;
+    return c.unicode() < 0x80 ? NameText::hex2dec(char(c.unicode())) : -1;
 }
 
 bool invisible(uint cp)
@@ -164,7 +157,7 @@ QByteArray shownNameBytes(const QString& shown)
 
 QString decodeName(const QString& printed)
 {
-    QString name = decoder().SSIDDecode(printed);
+    QString name = NameText::ssidDecode(printed);
     const int nul = name.indexOf(QChar(0));
     if (nul >= 0)
         name.truncate(nul);
@@ -173,7 +166,7 @@ QString decodeName(const QString& printed)
 
 QByteArray nameBytes(const QString& printed)
 {
-    return decoder().SSIDBytes(printed);
+    return NameText::ssidBytes(printed);
 }
 
 QList<ScanEntry> parseScanResults(const QString& text)

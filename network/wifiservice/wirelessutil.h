@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/wpacommands.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,24 +37,7 @@ public:
     QString wireless_selectnetwork(int id);
 
 private:
-    QString run(const char* command, const QStringList& extra, int limit = 512);
-
-    const char* m_pScan;
-    const char* m_pScanResult;
-    const char* m_pListNetwork;
-    const char* m_pAddNetwork;
-    const char* m_pSelectNetwork;
-    const char* m_pSetSSID;
-    const char* m_pSetPSK;
-    const char* m_pSetKeyMgmt;
-    const char* m_pSetPriority;
-    const char* m_pEnableNetwork;
-    const char* m_pDisableNetwork;
-    const char* m_pRemoveNetwork;
-    const char* m_pSaveConfig;
-    const char* m_pReconfigure;
-    const char* m_pGetStatus;
-    const char* m_pUdhcpc;
+    QString run(WpaCommands::Op op, const QStringList& extra, int limit = 512);
 };
 
 class systemutil : public QObject

@@ -1,6 +1,8 @@
-#include "core/gdata.h"
+#include "network/nametext.h"
 
-int GData::hex2dec(char c)
+namespace NameText {
+
+int hex2dec(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -11,7 +13,7 @@ int GData::hex2dec(char c)
     return -1;
 }
 
-char GData::dec2hex(short n)
+char dec2hex(short n)
 {
     if (n >= 0 && n <= 9)
         return char('0' + n);
@@ -20,7 +22,7 @@ char GData::dec2hex(short n)
     return char(-1);
 }
 
-QString GData::urldecode(const char* bytes)
+QString urldecode(const char* bytes)
 {
     QByteArray out;
     if (!bytes)
@@ -46,12 +48,12 @@ QString GData::urldecode(const char* bytes)
     return QString::fromUtf8(out);
 }
 
-QString GData::SSIDDecode(const QString& text)
+QString ssidDecode(const QString& text)
 {
-    return QString::fromUtf8(SSIDBytes(text));
+    return QString::fromUtf8(ssidBytes(text));
 }
 
-QByteArray GData::SSIDBytes(const QString& text)
+QByteArray ssidBytes(const QString& text)
 {
     // The Wi-Fi client prints a network name's bytes with C-style escapes.
     const QByteArray in = text.toUtf8();
@@ -72,7 +74,7 @@ QByteArray GData::SSIDBytes(const QString& text)
         case 'r': out.append('\r'); ++i; continue;
         case 't': out.append('\t'); ++i; continue;
         case 'x':
-            if (i + 3 < in.size() + 0 && hex2dec(in.at(i + 2)) >= 0 && hex2dec(in.at(i + 3)) >= 0) {
+            if (i + 3 < in.size() && hex2dec(in.at(i + 2)) >= 0 && hex2dec(in.at(i + 3)) >= 0) {
                 out.append(char(hex2dec(in.at(i + 2)) * 16 + hex2dec(in.at(i + 3))));
                 i += 3;
                 continue;
@@ -85,3 +87,5 @@ QByteArray GData::SSIDBytes(const QString& text)
     }
     return out;
 }
+
+} // namespace NameText
