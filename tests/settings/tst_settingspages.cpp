@@ -761,10 +761,11 @@ void TestSettingsPages::wifiRowTaps()
     // hub): the flag is still set, or the device thread has scanned since.
     // The device thread may have taken the flag and not yet run the scan. A
     // refused join asks from inside the hub, before it drops the network and
-    // saves, so the scan may come before that save: it counts from the join's
-    // select_network where there is one.
+    // saves, so the scan may come before that save: it counts from the
+    // join's enable_network (the selection: priorities, enable all, save)
+    // where there is one.
     if (refresh) {
-        const int selected = commands.lastIndexOf(QRegularExpression("^select_network "));
+        const int selected = commands.lastIndexOf(QRegularExpression("^enable_network "));
         const int asked = selected >= 0 ? selected : commands.lastIndexOf("save_config");
         const auto since = [&] { return m_wifi->commands().mid(asked); };
         // Its step may be in the printer scan first (slow under emulation).
