@@ -1,12 +1,13 @@
 #!/bin/sh
 # ThreadSanitizer build (build-tsan/) and its run of the threaded tests.
 # Debian's Qt is not instrumented: tests/support/tsan_qtsync.cpp (with
-# tsan_qthreadend.cpp and tsan_qsettings.cpp) lets the sanitizer see QMutex,
-# the end of a QThread (finished(), deleteLater(), wait() and the destructor)
-# and the lock Qt keeps its settings files under, and keeps Qt's image code
-# off its thread pool. scripts/sanitizers/tsan.supp names the few frames of
-# a library's own work on its own state that are left (the Wi-Fi service's
-# test has a wider file of its own, tsan-wifiservice.supp, which says why).
+# tsan_qmutex.cpp, tsan_qthreadend.cpp and tsan_qsettings.cpp) lets the
+# sanitizer see QMutex, Qt's own locks among them (the queue of a thread's
+# posted events and queued signals), the end of a QThread (finished(),
+# deleteLater(), wait() and the destructor) and the lock Qt keeps its settings
+# files under, and keeps Qt's image code off its thread pool.
+# scripts/sanitizers/tsan.supp names the few frames of a library's own work on
+# its own state that are left.
 # Nothing of ours is suppressed: first a planted race (tests/support/tsan_plantedrace.cpp, two
 # threads appending to one QString) must be reported under the same settings.
 set -eu
@@ -17,8 +18,8 @@ export QT_QPA_PLATFORM=offscreen
 # The programs whose threads share data: the queue under load, the capture
 # pass with its four threads, the printer manager, the upgrader's download
 # thread, the Wi-Fi service's request threads, the hub's Wi-Fi and clock
-# steps, and the main window with its four workers.
-tests="tsan_osalqueue tst_osalqueue tst_capturepass tst_btprintermanager tst_upgrader tst_wifiservice tst_wifihub tst_networktime tst_cmdutil tst_mainform tst_formlooks tst_mainframe tst_historyscreens tst_upgradestaging"
+# steps, and the main window with its four workers, through the screening.
+tests="tsan_osalqueue tst_osalqueue tst_capturepass tst_btprintermanager tst_upgrader tst_wifiservice tst_wifihub tst_networktime tst_cmdutil tst_mainform tst_formlooks tst_mainframe tst_historyscreens tst_screeningflow tst_screeningscreens tst_startpass tst_upgradestaging"
 
 cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_TSAN=ON
 # shellcheck disable=SC2086
@@ -38,13 +39,8 @@ fi
 echo "tsan: the planted race is reported"
 
 # shellcheck disable=SC2086
-regex="^($(echo $tests | tr ' ' '\n' | grep -vx -e tst_capturepass -e tst_wifiservice | tr '\n' '|' | sed 's/|$//'))\$"
+regex="^($(echo $tests | tr ' ' '\n' | grep -vx -e tst_capturepass | tr '\n' '|' | sed 's/|$//'))\$"
 (cd "$top/build-tsan" && ctest --output-on-failure -j"$jobs" -R "$regex")
-# The Wi-Fi service with its own suppressions (see the file).
-(
-    export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$top/scripts/sanitizers/tsan-wifiservice.supp"
-    cd "$top/build-tsan" && ctest --output-on-failure -R '^tst_wifiservice$'
-)
 # The capture pass last and alone: its stand-in camera runs at a real 30
 # frames a second, and under the sanitizer the encoding keeps pace only with
 # the machine to itself.

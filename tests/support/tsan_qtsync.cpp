@@ -1,11 +1,10 @@
 // Linked into the test programs of the ThreadSanitizer build. Debian's Qt is
 // not instrumented, so the sanitizer cannot see a QMutex being locked or
-// unlocked nor a QThread's end being waited for, and takes what they order
-// for races. These definitions stand
-// in front of Qt's for our code and for Qt's calls from one of its libraries
-// into another: each calls Qt's own and tells the sanitizer what it did.
-// Qt's calls inside one library are not affected.
-#include <QMutex>
+// unlocked (tsan_qmutex.cpp) nor a QThread's end being waited for, and takes
+// what they order for races. These definitions stand in front of Qt's for our
+// code and for Qt's calls from one of its libraries into another: each calls
+// Qt's own and tells the sanitizer what it did. Qt's calls inside one library
+// are not affected.
 #include <QThread>
 #include <QThreadPool>
 #include <QThreadStorage>
@@ -18,29 +17,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-
-void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
-{
-    static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
-    own(this);
-    __tsan_acquire(this);
-}
-
-bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
-{
-    static const auto own = qtOwn<bool (*)(QMutex*, int)>("_ZN6QMutex7tryLockEi");
-    const bool locked = own(this, timeout);
-    if (locked)
-        __tsan_acquire(this);
-    return locked;
-}
-
-void QMutex::unlock() noexcept
-{
-    static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex6unlockEv");
-    __tsan_release(this);
-    own(this);
-}
 
 // Qt's image code runs a large conversion or scaling in pieces on its thread
 // pool, unless the calling thread is one of the pool's. Told that it always
