@@ -134,7 +134,20 @@ void TestScreeningScreens::aim(int cm, double degrees)
 void TestScreeningScreens::light(bool bright)
 {
     camera()->setBrightScene(bright);
-    // Frames drawn before the change may still be on their way.
+    if (ui()->stackedWidgetBase->currentIndex() == BaseCamera) {
+        // The page judges by the last unlit preview it has shown. Frames
+        // drawn before the change come first, so once it shows the new light
+        // it keeps it.
+        const auto shown = [this] {
+            m_dialog->timerPageCamera();
+            QLabel* red = ui()->labelBrightnessValueRed;
+            return (red->isVisible() ? red : ui()->labelBrightnessValue)->text().toInt();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((shown() >= 20) == bright, 30000);
+        return;
+    }
+    // No preview is shown: frames drawn before the change may still be on
+    // their way to the hub.
     QTest::qWait(400);
     QTRY_VERIFY_WITH_TIMEOUT((g_pData->m_nPreviewBrightness >= 20) == bright, 10000);
 }
