@@ -19,7 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 # pass with its four threads, the printer manager, the upgrader's download
 # thread, the Wi-Fi service's request threads, the hub's Wi-Fi and clock
 # steps, and the main window with its four workers, through the screening.
-tests="tsan_osalqueue tst_osalqueue tst_capturepass tst_btprintermanager tst_upgrader tst_wifiservice tst_wifihub tst_networktime tst_cmdutil tst_mainform tst_formlooks tst_mainframe tst_historyscreens tst_screeningflow tst_screeningscreens tst_startpass tst_upgradestaging"
+tests="tsan_osalqueue tst_osalqueue tst_captureparts tst_capturepass tst_btprintermanager tst_upgrader tst_wifiservice tst_wifihub tst_networktime tst_cmdutil tst_mainform tst_formlooks tst_mainframe tst_historyscreens tst_screeningflow tst_screeningscreens tst_startpass tst_upgradestaging"
 
 cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_TSAN=ON
 # shellcheck disable=SC2086
