@@ -24,6 +24,12 @@ tests="tsan_osalqueue tst_osalqueue tst_captureparts tst_capturepass tst_btprint
 cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_TSAN=ON
 # shellcheck disable=SC2086
 cmake --build "$top/build-tsan" -j"$jobs" --target tsan_plantedrace $tests
+# GLib's slice allocator (the event dispatcher of every QThread uses it) keeps
+# pages shared by all threads under a lock of its own, which the sanitizer
+# cannot see: a page filled by one worker's dispatcher is freed by another
+# worker and looked like a race. With the C library's allocator, which the
+# sanitizer follows, each block is allocated and freed by its own calls.
+export G_SLICE=always-malloc
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$top/scripts/sanitizers/tsan.supp"
 
 # The planted race, reported with the program's own frames on both stacks.
