@@ -135,15 +135,22 @@ void TestScreeningScreens::light(bool bright)
 {
     camera()->setBrightScene(bright);
     if (ui()->stackedWidgetBase->currentIndex() == BaseCamera) {
-        // The page judges by the last unlit preview it has shown. Frames
-        // drawn before the change come first, so once it shows the new light
-        // it keeps it.
+        // The page judges by the last unlit preview it has shown. The hub
+        // still holds an older preview's value (or, on a page just opened,
+        // the exposure setting), and frames drawn before the change come
+        // first: its value is cleared, a preview built since must show the
+        // new light, then the page must show it. Later previews keep it.
+        g_pData->m_nPreviewBrightness = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(g_pData->m_nPreviewBrightness >= 0
+                                     && (g_pData->m_nPreviewBrightness >= 20) == bright,
+                                 30000);
         const auto shown = [this] {
             m_dialog->timerPageCamera();
             QLabel* red = ui()->labelBrightnessValueRed;
             return (red->isVisible() ? red : ui()->labelBrightnessValue)->text().toInt();
         };
-        QTRY_VERIFY_WITH_TIMEOUT((shown() >= 20) == bright, 30000);
+        int value = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((value = shown()) >= 0 && (value >= 20) == bright, 30000);
         return;
     }
     // No preview is shown: frames drawn before the change may still be on
