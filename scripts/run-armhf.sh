@@ -32,7 +32,7 @@ for name in $unresolved; do
     fi
 done
 for name in $(sed -n 's/^[a-z0-9_]* \(VL53L1[A-Za-z0-9_]*\)(.*/\1/p' "$top/capture/rangingkit.h"); do
-    if ! printf '%s\n' $unresolved | grep -qx -- "$name"; then
+    if ! printf '%s\n' $unresolved | grep -x -- "$name" >/dev/null; then
         echo "run-armhf: device program does not call the sensor kit's $name" >&2
         bad=1
     fi
