@@ -14,6 +14,9 @@ namespace NetworkTime {
 namespace {
 // A datagram is read into this much at most; a reply is 48 bytes (68 with a key).
 constexpr qint64 kMaxDatagram = 1024;
+// Datagrams read before they are looked at and the deadline checked again:
+// a flooding peer cannot keep the reading going or the list growing.
+constexpr int kDatagramsPerRound = 64;
 } // namespace
 
 bool query(const QString& host, int port, int waitMs, qint64* unixTime)
@@ -36,7 +39,7 @@ bool query(const QString& host, int port, int waitMs, qint64* unixTime)
     bool answered = false;
     while (!answered && socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime())))) {
         QList<QByteArray> datagrams;
-        while (socket.hasPendingDatagrams()) {
+        while (datagrams.size() < kDatagramsPerRound && socket.hasPendingDatagrams()) {
             QByteArray datagram(int(kMaxDatagram), '\0');
             const qint64 n = socket.readDatagram(datagram.data(), datagram.size());
             if (n < 0)

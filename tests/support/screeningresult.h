@@ -1,21 +1,11 @@
 #pragma once
 
 #include "core/gdata.h"
+#include "screening/historyfile.h"
 
-#include <QDate>
-#include <QString>
-
-// The fields a finished screening leaves in the hub, as test fixtures set them.
-struct ScreeningResult
-{
-    QString name;
-    bool male = true;
-    QDate birthday;
-    QString odSph, odCyl, odAxis;
-    QString osSph, osCyl, osAxis;
-    QString pd;
-    QString result;
-};
+// The fields a finished screening leaves in the hub, as test fixtures set
+// them: those of its history line.
+using ScreeningResult = HistoryEntry;
 
 inline void fillScreeningResult(GData& d, const ScreeningResult& r)
 {
