@@ -2,6 +2,7 @@
 
 #include "core/capturestate.h"
 #include "core/regioncodes.h"
+#include "core/sensorcalibration.h"
 #include "core/wifilists.h"
 
 #include <QDate>
@@ -25,12 +26,6 @@ class CameraSession;
 
 enum CaptureState { CaptureIdle = 0, CapturePreview = 1, CaptureRecording = 2, CaptureDone = 3 };
 
-// Distance offset (mm) and pitch offset (degrees) of the calibration file.
-struct sensor_calibrate_data_t
-{
-    int distance = 0;
-    int pitch = 0;
-};
 
 // The data hub: one instance, g_pData, created at start-up and kept until the
 // process ends. Fields touched by more than one thread are std::atomic.

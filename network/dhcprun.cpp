@@ -2,6 +2,7 @@
 
 #include "core/processrun.h"
 #include "network/cmdutil.h"
+#include "network/wpacommands.h"
 
 #include <QDebug>
 
@@ -9,7 +10,7 @@ namespace DhcpRun {
 
 bool lease(const QStringList& arguments)
 {
-    const QString program = QStringLiteral("udhcpc");
+    const QString program = WpaCommands::dhcpProgram();
     const ProcessRun::Result r = ProcessRun::run(program, arguments, CmdUtil::timeoutFor(program));
     const bool ok = r.started && !r.timedOut && r.exitCode == 0;
     if (!ok)

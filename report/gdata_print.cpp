@@ -3,24 +3,15 @@
 #include "core/camcfg.h"
 #include "core/common.h"
 #include "core/gdata.h"
+#include "screening/gdata_history.h"
 
 namespace PrintTicket {
 
 Result resultOf(const GData& d)
 {
     Result r;
-    r.name = d.m_strName;
-    r.male = d.m_bMale;
-    r.birthday = d.m_dateBirthday;
+    static_cast<HistoryEntry&>(r) = historyEntryOf(d);
     r.testTime = d.m_dtTestTime;
-    r.odSph = d.m_strOdSph;
-    r.odCyl = d.m_strOdCyl;
-    r.odAxis = d.m_strOdAxis;
-    r.osSph = d.m_strOsSph;
-    r.osCyl = d.m_strOsCyl;
-    r.osAxis = d.m_strOsAxis;
-    r.pd = d.m_strPd;
-    r.screeningResult = d.m_strScreeningResult;
     return r;
 }
 

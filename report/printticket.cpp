@@ -68,7 +68,7 @@ QStringList resultLines(const Result& r, int gap, const QDateTime& printTime, Fi
         rule(),
         QString(),
         QStringLiteral("PD: ") + field(r.pd),
-        QStringLiteral("Screening result: ") + field(r.screeningResult),
+        QStringLiteral("Screening result: ") + field(r.result),
         QString(),
         QStringLiteral("Note: "),
         QString(),

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "screening/historyfile.h"
+
 #include <functional>
 
 class IPrinterTransport;
@@ -23,16 +25,9 @@ struct Timing {
 Timing timing();
 void setTiming(const Timing& timing);
 
-// The screening result a ticket shows.
-struct Result {
-    QString name;
-    bool male = true;
-    QDate birthday;
+// The screening result a ticket shows: its history entry and test time.
+struct Result : HistoryEntry {
     QDateTime testTime;
-    QString odSph, odCyl, odAxis;
-    QString osSph, osCyl, osAxis;
-    QString pd;
-    QString screeningResult;
 };
 
 // A field value with every control character replaced by a blank.

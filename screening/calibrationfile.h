@@ -1,17 +1,14 @@
 #pragma once
 
+#include "core/sensorcalibration.h"
+
 #include <QString>
 
 // The sensor calibration file: "distance,pitch" on one line.
 class CalibrationFile
 {
 public:
-    // Distance offset (mm) and pitch offset (degrees).
-    struct Offsets
-    {
-        int distance = 0;
-        int pitch = 0;
-    };
+    using Offsets = sensor_calibrate_data_t;
 
     explicit CalibrationFile(QString path);
 

@@ -24,16 +24,12 @@ int GData::clampPitchOffset(qint64 degrees)
 
 bool GData::getSensorCalibrationData(sensor_calibrate_data_t& data)
 {
-    CalibrationFile::Offsets offsets{data.distance, data.pitch};
-    const bool ok = calibrationFile().read(offsets);
-    data.distance = offsets.distance;
-    data.pitch = offsets.pitch;
-    return ok;
+    return calibrationFile().read(data);
 }
 
 bool GData::setSensorCalibrationData(sensor_calibrate_data_t data)
 {
-    return calibrationFile().write({data.distance, data.pitch});
+    return calibrationFile().write(data);
 }
 
 bool GData::backupSensorCalibrationData()

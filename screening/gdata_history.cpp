@@ -1,8 +1,9 @@
 // The history file: one line per screening, appended in test order.
 #include "core/gdata.h"
 
+#include "screening/gdata_history.h"
+
 #include "core/devicepath.h"
-#include "screening/historyfile.h"
 
 namespace {
 
@@ -13,11 +14,15 @@ HistoryFile historyFile()
 
 } // namespace
 
+HistoryEntry historyEntryOf(const GData& d)
+{
+    return {d.m_strName, d.m_bMale, d.m_dateBirthday, d.m_strOdSph, d.m_strOdCyl, d.m_strOdAxis,
+            d.m_strOsSph, d.m_strOsCyl, d.m_strOsAxis, d.m_strPd, d.m_strScreeningResult};
+}
+
 bool GData::saveTestResult()
 {
-    const HistoryEntry entry = {m_strName, m_bMale, m_dateBirthday, m_strOdSph, m_strOdCyl, m_strOdAxis,
-                                m_strOsSph, m_strOsCyl, m_strOsAxis, m_strPd, m_strScreeningResult};
-    return historyFile().append(entry, [this] { return getLocalTime(); }, m_dtTestTime);
+    return historyFile().append(historyEntryOf(*this), [this] { return getLocalTime(); }, m_dtTestTime);
 }
 
 QByteArray GData::readTestRecords()

@@ -6,17 +6,15 @@
 #include "core/devicepath.h"
 #include "core/devicesettings.h"
 #include "core/timing.h"
-#include "screening/analysisreply.h"
 #include "screening/analysisupload.h"
+#include "screening/gdata_upload.h"
 
-namespace {
-
-ResultValues valuesOf(const GData& d)
+ResultValues resultValuesOf(const GData& d)
 {
     return {d.m_strOsSph, d.m_strOdSph, d.m_strOsCyl, d.m_strOdCyl, d.m_strPd, d.m_strOsAxis, d.m_strOdAxis};
 }
 
-void store(GData& d, const ResultValues& v)
+void storeResultValues(GData& d, const ResultValues& v)
 {
     d.m_strOsSph = v.osSph;
     d.m_strOdSph = v.odSph;
@@ -26,8 +24,6 @@ void store(GData& d, const ResultValues& v)
     d.m_strOsAxis = v.osAxis;
     d.m_strOdAxis = v.odAxis;
 }
-
-} // namespace
 
 int GData::uploadAVIFile()
 {
@@ -46,7 +42,7 @@ int GData::readAnalysisReply(const QString& reply)
         m_bWifiRefresh = true;
     if (!read.hasResult())
         return 0;
-    store(*this, read.values());
+    storeResultValues(*this, read.values());
     betterData();
     return 1;
 }
@@ -58,5 +54,5 @@ QString GData::toOpticFloat(QString text)
 
 void GData::betterData()
 {
-    store(*this, AnalysisReply::shown(valuesOf(*this)));
+    storeResultValues(*this, AnalysisReply::shown(resultValuesOf(*this)));
 }

@@ -2,6 +2,7 @@
 #include "report/printticket.h"
 #include "tests/support/testroot.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 // The cloud-print request without the hub: the form goes to the poster it is
@@ -71,8 +72,9 @@ void TestCloudPost::post()
     QCOMPARE(fields.value("deviceID"), QStringLiteral("P 01"));
     QCOMPARE(fields.value("memberCode"), QStringLiteral("M1"));
     QCOMPARE(fields.value("msgDetail"), QStringLiteral("a&b<gpCut/>"));
+    const QByteArray signedText = "M1" "P 01" + fields.value("reqTime").toUtf8() + key.toUtf8();
     QCOMPARE(fields.value("securityCode"),
-             PrintTicket::cloudSignature("M1", "P 01", QString(), fields.value("reqTime")));
+             QString::fromLatin1(QCryptographicHash::hash(signedText, QCryptographicHash::Md5).toHex()));
 }
 
 QTEST_GUILESS_MAIN(TestCloudPost)

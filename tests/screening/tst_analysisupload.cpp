@@ -3,6 +3,7 @@
 #include "core/devicesettings.h"
 #include "core/gdata.h"
 #include "core/timing.h"
+#include "screening/gdata_upload.h"
 #include "tests/support/hostileserver.h"
 #include "tests/support/testroot.h"
 
@@ -66,22 +67,6 @@ void pointAllRegionsAt(const QString& base)
 {
     for (const QString& key : kRegionKeys)
         DeviceSettings::setValue(key, base);
-}
-
-struct Results
-{
-    QString osSph, odSph, osCyl, odCyl, pd, osAxis, odAxis;
-};
-
-void setResults(GData& d, const Results& r)
-{
-    d.m_strOsSph = r.osSph;
-    d.m_strOdSph = r.odSph;
-    d.m_strOsCyl = r.osCyl;
-    d.m_strOdCyl = r.odCyl;
-    d.m_strPd = r.pd;
-    d.m_strOsAxis = r.osAxis;
-    d.m_strOdAxis = r.odAxis;
 }
 
 QStringList resultsOf(const GData& d)
@@ -180,12 +165,12 @@ void TestResults::axes()
     QFETCH(QString, shownAxis);
     // Each eye on its own: the other eye's values must not leak in.
     GData data;
-    setResults(data, {QStringLiteral("1"), QStringLiteral("2"), cylinder, QStringLiteral("-3"),
-                      QStringLiteral("61.5"), axis, QStringLiteral("30")});
+    storeResultValues(data, {QStringLiteral("1"), QStringLiteral("2"), cylinder, QStringLiteral("-3"),
+                             QStringLiteral("61.5"), axis, QStringLiteral("30")});
     data.betterData();
     QCOMPARE(resultsOf(data), QStringList({"+1.00", "+2.00", shownCylinder, "-3.00", "61.5", shownAxis, "35"}));
-    setResults(data, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("-3"), cylinder,
-                      QStringLiteral("61.5"), QStringLiteral("30"), axis});
+    storeResultValues(data, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("-3"), cylinder,
+                             QStringLiteral("61.5"), QStringLiteral("30"), axis});
     data.betterData();
     QCOMPARE(resultsOf(data), QStringList({"+1.00", "+2.00", "-3.00", shownCylinder, "61.5", "35", shownAxis}));
 }
@@ -269,7 +254,7 @@ void TestResults::replies()
 
     GData data;
     data.m_pCommon = new common;
-    setResults(data, {"+9.00", "+9.00", "+9.00", "+9.00", "99", "99", "99"});
+    storeResultValues(data, {"+9.00", "+9.00", "+9.00", "+9.00", "99", "99", "99"});
     QCOMPARE(data.uploadAVIFile(), result);
     QCOMPARE(data.m_strPhotoResult, photoResult);
     QCOMPARE(resultsOf(data), values);
